@@ -1,0 +1,22 @@
+// What the kaleidoscope shows inside its wedge. The base is a complete effect that draws nothing;
+// the scene calls, per frame: allowsMirrors, update, beginRender, clipsToWedge, render once per
+// wedge copy, endRender.
+#pragma once
+
+struct Scene;
+
+class Effect {
+public:
+    explicit Effect(Scene* scene) : scene(scene) {}
+    virtual ~Effect() = default;
+
+    virtual void init() {}
+    virtual void update() {}
+    virtual void render() {}
+    virtual void beginRender() {}
+    virtual void endRender() {}
+    virtual bool clipsToWedge() { return true; }
+    virtual bool allowsMirrors() { return true; }
+
+    Scene* const scene;  // the scene this effect belongs to; not owned
+};

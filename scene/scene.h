@@ -1,0 +1,41 @@
+// The scene each window shows: the symmetry table, the scene time, the view, and the effect that
+// paints the wedge, drawn as turned and mirrored copies of that wedge around the centre.
+#pragma once
+
+#include <memory>
+
+#include "scene/symmetry.h"
+
+class Effect;
+
+constexpr int symmetryCount = 7;
+// Bit 16 of a draw request asks for the mirrored copies.
+constexpr unsigned mirrorsRequested = 0x10000;
+
+struct Scene {
+    Symmetry symmetries[symmetryCount];  // 360 / 10, 360 / 12, ... 360 / 22 degrees
+    std::unique_ptr<Effect> effect;      // what is drawn in the wedge
+    int effectIndex;                     // which effect createEffect makes; always 0
+    int viewWidth;                       // pixels
+    int viewHeight;                      // pixels
+    const Symmetry* current;             // entry of symmetries in use
+    bool mirrors;                        // mirrored copies are drawn; decided every frame
+    float time;                          // scene time, seconds
+
+    // Builds the scene for a view of that size; the window's GL context must be current.
+    Scene(int viewWidth, int viewHeight);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    void resize(int width, int height);
+    void draw(unsigned request);
+    void update();
+    void drawKaleidoscope(const Symmetry& symmetry);
+
+    // index is reduced modulo the table size; animate glides there over two seconds.
+    void selectSymmetry(int index, bool animate);
+    void selectRandomSymmetry(bool animate);
+    // The symmetry to draw this frame: the gliding one while a change runs, else current.
+    const Symmetry& frameSymmetry();
+};

@@ -1,0 +1,35 @@
+// A kaleidoscope symmetry: one wedge angle turned into a copy count, the wedge's points and the
+// clip planes that cut the view down to that wedge; and the glide from one symmetry to another.
+#pragma once
+
+#include "scene/vec3.h"
+
+struct Symmetry {
+    float wedgeAngle;         // degrees
+    int wedgeCount;           // copies that go around the circle
+    Vec3 centre;              // apex of the wedge, always the origin
+    Vec3 edgeStart;           // radius 4 on the first edge, pointing straight down
+    Vec3 edgeEnd;             // radius 4 on the second edge, wedgeAngle further counter-clockwise
+    float edgeLength;         // distance from edgeStart to edgeEnd
+    double clipPlanes[3][4];  // plane equations (a, b, c, d) for GL clip planes 0, 1, 2
+};
+
+// Degrees to radians as a float: a hair below pi / 180, and the wedge geometry depends on it.
+constexpr float degreesToRadians = 0.01745328f;
+
+void buildSymmetry(Symmetry& symmetry, float angle);
+
+// x * x * (3 - 2x): zero speed at both ends of the glide.
+double smoothstep(double x);
+
+struct SymmetryTransition {
+    bool active;            // a change of symmetry is under way
+    float fromAngle;        // wedge angle at the start of the change, degrees
+    float toAngle;          // wedge angle at its end, degrees
+    float startTime;        // scene time the change started or was last re-targeted, seconds
+    float duration;         // seconds
+    Symmetry interpolated;  // rebuilt from the gliding angle every frame of the change
+};
+
+// Outlives every scene: a change under way carries on when the window is made anew.
+extern SymmetryTransition symmetryTransition;

@@ -1,0 +1,16 @@
+// An OpenGL compatibility context with no window, on Mesa's surfaceless EGL platform, so that
+// drawing code can be tested for real with or without a display.
+#pragma once
+
+struct OffscreenGL {
+    void* display;  // EGLDisplay
+    void* context;  // EGLContext
+    void* surface;  // EGLSurface, a pbuffer of the asked size
+    int width;      // pixels
+    int height;     // pixels
+};
+
+// Makes the context current with a pbuffer of width x height (RGBA8, 24-bit depth).
+bool createOffscreenGL(OffscreenGL& gl, int width, int height);
+void destroyOffscreenGL(OffscreenGL& gl);
+
