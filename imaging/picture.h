@@ -16,3 +16,8 @@ struct Picture {
 bool loadPicture(Picture& picture, const char* name);
 // Makes the texture from the decoded pixels and releases them; always true.
 bool uploadPictureTexture(Picture& picture);
+
+// The decoding half of loadPicture, which needs no GL context: finds the stored block and decodes
+// it into pixels, recording the size and depth. False on any failure, with no pixels left; the
+// size and depth stay recorded if the failure came after the header.
+bool decodePicture(Picture& picture, const char* name);
