@@ -1,0 +1,72 @@
+#include "jpeg_fixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+Bytes encodeJpeg(const std::vector<std::uint8_t>& samples, int width, int height, int components) {
+    jpeg_compress_struct compressor;
+    jpeg_error_mgr errors;
+    compressor.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compressor);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&compressor, &buffer, &size);
+    compressor.image_width = JDIMENSION(width);
+    compressor.image_height = JDIMENSION(height);
+    compressor.input_components = components;
+    compressor.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&compressor);
+    jpeg_set_quality(&compressor, 95, TRUE);
+    for (int i = 0; i < compressor.num_components; ++i) {
+        compressor.comp_info[i].h_samp_factor = 1;
+        compressor.comp_info[i].v_samp_factor = 1;
+    }
+    compressor.restart_in_rows = 1;
+    jpeg_start_compress(&compressor, TRUE);
+    const std::size_t stride = std::size_t(width) * std::size_t(components);
+    while (compressor.next_scanline < compressor.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&samples[compressor.next_scanline * stride]);
+        jpeg_write_scanlines(&compressor, &row, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    Bytes bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+Bytes twoBandJpeg(int width, int height, int components, std::uint8_t top, std::uint8_t bottom) {
+    const std::size_t stride = std::size_t(width) * std::size_t(components);
+    std::vector<std::uint8_t> samples(stride * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (std::size_t i = 0; i < stride; ++i) {
+            samples[std::size_t(y) * stride + i] = y < height / 2 ? top : bottom;
+        }
+    }
+    return encodeJpeg(samples, width, height, components);
+}
+
+long findSegment(const Bytes& bytes, std::uint8_t code) {
+    // Walks the marker segments after SOI up to and including the start of scan.
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+        if (bytes[at + 1] == code) {
+            return long(at);
+        }
+        if (bytes[at + 1] == 0xDA) {
+            return -1;
+        }
+        at += 2 + (std::size_t(bytes[at + 2]) << 8 | bytes[at + 3]);
+    }
+    return -1;
+}
+
+long scanDataStart(const Bytes& bytes) {
+    long sos = findSegment(bytes, 0xDA);
+    if (sos < 0) {
+        return -1;
+    }
+    return sos + 2 + (long(bytes[sos + 2]) << 8 | bytes[sos + 3]);
+}
