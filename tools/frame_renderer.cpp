@@ -9,6 +9,10 @@
 
 namespace {
 
+// The frames before the shot are run as the program would at 62.5 frames per second, so that each
+// tile restarts when its cycle ends rather than all at once after one long gap.
+constexpr double runUpStepSeconds = 0.016;
+
 // The textures belong to the context, which outlives this scene here.
 void deleteSceneTextures(PhotoZoomEffect& effect) {
     for (Picture& picture : effect.pictures) {
@@ -29,10 +33,13 @@ void renderFrame(const FrameShot& shot, std::vector<std::uint8_t>& rgb) {
     {
         Scene scene(shot.width, shot.height);
         PhotoZoomEffect* effect = currentEffect;
-        scene.selectSymmetry(shot.symmetryIndex, false);
-        // The once-a-minute change would start from this very frame; it starts at the angle shown,
-        // but keeping it out lets the frame draw exactly the chosen table entry.
+        // The once-a-minute change is kept out, so that the frame draws exactly the chosen entry.
         lastSymmetrySwitch = shot.time;
+        for (long step = 1; double(step) * runUpStepSeconds < double(shot.time); ++step) {
+            setManualClock(double(step) * runUpStepSeconds);
+            scene.update();
+        }
+        scene.selectSymmetry(shot.symmetryIndex, false);
         setManualClock(shot.time);
         scene.draw(shot.mirrors ? mirrorsRequested : 0u);
         readFrame(shot.width, shot.height, rgb);

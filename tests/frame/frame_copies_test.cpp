@@ -72,14 +72,38 @@ bool isMarker(const std::vector<std::uint8_t>& rgb, int column, int row) {
     return pixel[0] > 200 && pixel[1] < 40 && pixel[2] < 40;
 }
 
-int markerPixels(const std::vector<std::uint8_t>& rgb) {
-    int count = 0;
-    for (int row = 0; row < side; ++row) {
-        for (int column = 0; column < side; ++column) {
-            count += isMarker(rgb, column, row) ? 1 : 0;
+// The separate marker blobs on the screen, by flood fill over 4-neighbours.
+int markerBlobs(const std::vector<std::uint8_t>& rgb) {
+    std::vector<bool> seen(std::size_t(side) * side, false);
+    std::vector<int> stack;
+    int blobs = 0;
+    for (int start = 0; start < side * side; ++start) {
+        if (seen[std::size_t(start)] || !isMarker(rgb, start % side, start / side)) {
+            continue;
+        }
+        ++blobs;
+        stack.push_back(start);
+        seen[std::size_t(start)] = true;
+        while (!stack.empty()) {
+            int at = stack.back();
+            stack.pop_back();
+            const int column = at % side;
+            const int row = at / side;
+            const int neighbours[4][2] = {{column - 1, row}, {column + 1, row},
+                                          {column, row - 1}, {column, row + 1}};
+            for (const auto& n : neighbours) {
+                if (n[0] < 0 || n[0] >= side || n[1] < 0 || n[1] >= side) {
+                    continue;
+                }
+                const int next = n[1] * side + n[0];
+                if (!seen[std::size_t(next)] && isMarker(rgb, n[0], n[1])) {
+                    seen[std::size_t(next)] = true;
+                    stack.push_back(next);
+                }
+            }
         }
     }
-    return count;
+    return blobs;
 }
 
 // Whether the marker shows at a point of the plane z = 0 (square view: one scale for x and y).
@@ -114,7 +138,6 @@ TEST_F(FrameCopiesTest, EachCopyOfTheWedgeShowsTheMarkerAtItsTurnedAndMirroredPl
         {"effect allows no mirrors", false, true, false, mirrorsRequested, 1},
     };
     makeScene(side, side);
-    const double markerArea = std::pow(2 * markerHalfSize * side / 2.0 / eyeDistance, 2);
     std::vector<std::uint8_t> rgb;
     for (const Case& c : cases) {
         for (int entry : {0, 3, 6}) {
@@ -131,7 +154,7 @@ TEST_F(FrameCopiesTest, EachCopyOfTheWedgeShowsTheMarkerAtItsTurnedAndMirroredPl
             readFrame(side, side, rgb);
 
             const int shown = c.shown < 0 ? symmetry.wedgeCount : c.shown;
-            EXPECT_NEAR(markerPixels(rgb), shown * markerArea, 0.25 * markerArea + 4);
+            EXPECT_EQ(markerBlobs(rgb), shown);
             if (shown > 0) {
                 std::vector<Point> places = copyPlaces(marker, symmetry, shown > 1);
                 ASSERT_EQ(int(places.size()), shown);

@@ -10,7 +10,7 @@ constexpr double radiansPerDegree = M_PI / 180.0;
 double channel(const FrameImage& image, int column, int row, int c) {
     column = std::clamp(column, 0, image.width - 1);
     row = std::clamp(row, 0, image.height - 1);
-    return (*image.rgb)[(std::size_t(row) * std::size_t(image.width) + std::size_t(column)) * 3 +
+    return image.rgb[(std::size_t(row) * std::size_t(image.width) + std::size_t(column)) * 3 +
                         std::size_t(c)];
 }
 
@@ -26,6 +26,26 @@ double sample(const FrameImage& image, double x, double y, int c) {
     double lower =
         channel(image, left, top + 1, c) * (1 - fx) + channel(image, left + 1, top + 1, c) * fx;
     return upper * (1 - fy) + lower * fy;
+}
+
+// One pass of a box filter along rows (stride 3) or columns (stride 3 x width), edges clamped.
+void boxPass(const std::vector<float>& in, std::vector<float>& out, int width, int height,
+             int radius, bool alongRows) {
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            for (int c = 0; c < 3; ++c) {
+                float total = 0.0f;
+                for (int d = -radius; d <= radius; ++d) {
+                    int x = alongRows ? std::clamp(column + d, 0, width - 1) : column;
+                    int y = alongRows ? row : std::clamp(row + d, 0, height - 1);
+                    total += in[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3 +
+                                std::size_t(c)];
+                }
+                out[(std::size_t(row) * std::size_t(width) + std::size_t(column)) * 3 +
+                    std::size_t(c)] = total / float(2 * radius + 1);
+            }
+        }
+    }
 }
 
 double outerRadius(const FrameImage& image) {
@@ -74,6 +94,17 @@ double mappedDifference(const FrameImage& image, const Ring& ring, Map map) {
 }
 
 }  // namespace
+
+FrameImage smoothedFrame(const std::vector<std::uint8_t>& rgb, int width, int height,
+                         int blurRadius) {
+    FrameImage image = {std::vector<float>(rgb.begin(), rgb.end()), width, height};
+    if (blurRadius > 0) {
+        std::vector<float> pass(image.rgb.size());
+        boxPass(image.rgb, pass, width, height, blurRadius, true);
+        boxPass(pass, image.rgb, width, height, blurRadius, false);
+    }
+    return image;
+}
 
 double mirrorDifference(const FrameImage& image, const Ring& ring, double axisDegrees) {
     const double dx = std::cos(axisDegrees * radiansPerDegree);

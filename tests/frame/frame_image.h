@@ -4,11 +4,17 @@
 #include <cstdint>
 #include <vector>
 
+// The frame smoothed by a box filter, so that the measures below see the pattern rather than how
+// its finest lines fell on the pixel grid.
 struct FrameImage {
-    const std::vector<std::uint8_t>* rgb;  // top row first
-    int width;                             // pixels
-    int height;                            // pixels
+    std::vector<float> rgb;  // top row first, 3 channels per pixel, 0 to 255
+    int width;               // pixels
+    int height;              // pixels
 };
+
+// blurRadius: the box is 2 x blurRadius + 1 pixels wide; 0 keeps the frame as it is.
+FrameImage smoothedFrame(const std::vector<std::uint8_t>& rgb, int width, int height,
+                         int blurRadius);
 
 // The ring of pixels measured: from this radius (pixels) out to the largest circle in the view,
 // less a margin, leaving out every pixel within seamPixels of a ray at 270 + k x wedgeDegrees.
