@@ -1,0 +1,87 @@
+// The scene time: whole milliseconds of one process-wide clock, carried on across scenes.
+#include <cmath>
+
+#include "scene_fixture.h"
+
+namespace {
+
+class SceneClockTest : public SceneTest {
+protected:
+    float timeAfterSeconds(double seconds) {
+        FakeCounter::now = start + std::int64_t(std::llround(seconds * 1e9));
+        sceneClock.tick(*scene);
+        return scene->time;
+    }
+
+    std::int64_t start = 5000000000;
+};
+
+TEST_F(SceneClockTest, FirstSceneStartsTheClockAtZero) {
+    EXPECT_TRUE(sceneClock.started);
+    EXPECT_EQ(sceneClock.startCount, start);
+    EXPECT_EQ(sceneClock.frequency, 1000000000);
+    EXPECT_EQ(scene->time, 0.0f);
+}
+
+TEST_F(SceneClockTest, TimeAdvancesInWholeMilliseconds) {
+    EXPECT_EQ(timeAfterSeconds(0.0009999), 0.0f);
+    EXPECT_EQ(timeAfterSeconds(0.001), float(1 * double(0.001f)));
+    EXPECT_EQ(timeAfterSeconds(0.0019999), float(1 * double(0.001f)));
+    EXPECT_EQ(timeAfterSeconds(2.5004), float(2500 * double(0.001f)));
+}
+
+TEST_F(SceneClockTest, OtherCounterFrequenciesTruncateTheSameWay) {
+    sceneClock = {};
+    FakeCounter::countsPerSecond = 3579545;  // a 3.58 MHz timer
+    FakeCounter::now = 1000;
+    sceneClock.start(*scene);
+    FakeCounter::now = 1000 + 3579545 + 3579;  // one second and 0.99987 ms
+    sceneClock.tick(*scene);
+    EXPECT_EQ(scene->time, float(1000 * double(0.001f)));
+    FakeCounter::now = 1000 + 3579545 + 3580;  // one second and 1.00015 ms
+    sceneClock.tick(*scene);
+    EXPECT_EQ(scene->time, float(1001 * double(0.001f)));
+}
+
+TEST_F(SceneClockTest, LaterSceneContinuesTheRunningTime) {
+    timeAfterSeconds(95.3);
+    scene.reset();
+    scene = std::make_unique<Scene>(64, 48);
+    EXPECT_EQ(scene->time, float(95300 * double(0.001f)));
+    EXPECT_EQ(sceneClock.startCount, start);
+    EXPECT_EQ(timeAfterSeconds(96.0), float(96000 * double(0.001f)));
+}
+
+TEST_F(SceneClockTest, LongRunsAdvanceInTheStepsAFloatCanHold) {
+    struct Case {
+        double from;  // seconds
+        float step;   // spacing of floats there
+    };
+    for (Case c : {Case{16384.0, 1.0f / 512}, Case{65536.0, 1.0f / 128}}) {
+        SCOPED_TRACE(c.from);
+        float previous = timeAfterSeconds(c.from);
+        EXPECT_EQ(previous, float(c.from));
+        int steps = 0;
+        for (int ms = 1; ms <= 100; ++ms) {
+            float now = timeAfterSeconds(c.from + ms * 0.001);
+            ASSERT_GE(now, previous);
+            if (now != previous) {
+                EXPECT_FLOAT_EQ(now - previous, c.step);
+                ++steps;
+            }
+            previous = now;
+        }
+        EXPECT_GT(steps, 0);
+    }
+}
+
+TEST_F(SceneClockTest, ClockKeepsCountingForMonthsOfNanoseconds) {
+    // elapsed * 1000 would overflow 64 bits of nanoseconds after about 106 days.
+    for (double days : {100.0, 200.0, 3000.0}) {
+        SCOPED_TRACE(days);
+        double seconds = days * 86400.0;
+        EXPECT_EQ(timeAfterSeconds(seconds), float(seconds * 1000.0 * double(0.001f)));
+    }
+}
+
+}  // namespace
