@@ -1,0 +1,186 @@
+// The photo tiles' cycle: phase, fade, texture window and restart, and the square's scale.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "frame_fixture.h"
+
+namespace {
+
+class PhotoTileTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        makeScene(64, 64);
+        effect = currentEffect;
+        ASSERT_EQ(effect, scene->effect.get());
+    }
+
+    PhotoZoomEffect* effect = nullptr;
+};
+
+// A tile made at scene time 0 and updated at each of the times in turn.
+TEST_F(PhotoTileTest, TheCycleFadesInZoomsOutFadesOutHidesAndRestarts) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float index;                // the tile's number: starting phase index x 0.25
+        float zoomBase;             // width of its picture
+        std::vector<double> times;  // updates, seconds
+        float phase;                // after the last update
+        float alpha;
+        float texLeft;              // also texTop
+        float texWidth;             // also texHeight
+        float cycleStart;           // seconds
+    };
+    const float rootOf512 = float(std::sqrt(512.0));
+    const Case cases[] = {
+        {"phase 0: one texel, transparent", 0, 512, {0.0}, 0.0f, 0.0f,
+         float(0.5 - 0.5 / 512.0), float(1.0 / 512.0), 0.0f},
+        {"fading in, halfway", 0, 512, {15.0}, 0.125f, 0.5f, 0.5f - 0.5f / rootOf512,
+         1.0f / rootOf512, 0.0f},
+        {"exactly 0.25: the whole picture, opaque", 0, 512, {30.0}, 0.25f, 1.0f, 0.0f, 1.0f,
+         0.0f},
+        {"fading out, halfway", 1, 512, {15.0}, 0.375f, 0.5f, 0.5f - 0.5f * rootOf512,
+         rootOf512, -30.0f},
+        {"fading out, the wider picture", 1, 1024, {15.0}, 0.375f, 0.5f, 0.5f - 16.0f, 32.0f,
+         -30.0f},
+        {"exactly 0.5: hidden, window kept", 1, 512, {15.0, 30.0}, 0.5f, 0.0f,
+         0.5f - 0.5f * rootOf512, rootOf512, -30.0f},
+        {"exactly 1: no restart yet", 2, 512, {60.0}, 1.0f, 0.0f, nan, nan, -60.0f},
+        {"just over 1: restarts at this frame's time", 2, 512, {60.0, 60.001}, 0.0f, 0.0f, nan,
+         nan, 60.001f},
+        {"restarted tile fades in again", 2, 512, {60.001, 75.001}, 0.125f, 0.5f,
+         0.5f - 0.5f / rootOf512, 1.0f / rootOf512, 60.001f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->time = 0.0f;
+        effect->pictures[int(c.index)].width = std::uint32_t(c.zoomBase);
+        PhotoTile tile = {};
+        tile.texLeft = tile.texTop = tile.texWidth = tile.texHeight = nan;
+        tile.init(c.index);
+        EXPECT_EQ(tile.zoomBase, c.zoomBase);
+        EXPECT_EQ(tile.pictureIndex, int(c.index));
+        for (double seconds : c.times) {
+            scene->time = float(seconds);
+            tile.update();
+        }
+        EXPECT_NEAR(tile.phase, c.phase, 1e-6);
+        EXPECT_NEAR(tile.alpha, c.alpha, 1e-5);
+        EXPECT_EQ(tile.cycleStart, c.cycleStart);
+        if (std::isnan(c.texWidth)) {
+            EXPECT_TRUE(std::isnan(tile.texWidth)) << "a hidden tile sets no window";
+        } else {
+            EXPECT_NEAR(tile.texWidth, c.texWidth, 1e-5 * c.texWidth);
+            EXPECT_NEAR(tile.texLeft, c.texLeft, 1e-5 * std::max(1.0f, std::abs(c.texLeft)));
+            EXPECT_EQ(tile.texHeight, tile.texWidth);
+            EXPECT_EQ(tile.texTop, tile.texLeft);
+        }
+        EXPECT_EQ(tile.red, 1.0f);
+        EXPECT_EQ(tile.green, 1.0f);
+        EXPECT_EQ(tile.blue, 1.0f);
+    }
+}
+
+// The boundaries hold exactly, not only nearly.
+TEST_F(PhotoTileTest, AtAQuarterTheWindowIsExactlyThePicture) {
+    scene->time = 0.0f;
+    PhotoTile tile = {};
+    tile.init(0.0f);
+    scene->time = 30.0f;
+    tile.update();
+    EXPECT_EQ(tile.phase, 0.25f);
+    EXPECT_EQ(tile.alpha, 1.0f);
+    EXPECT_EQ(tile.texLeft, 0.0f);
+    EXPECT_EQ(tile.texLeft + tile.texWidth, 1.0f);
+    scene->time = 60.0f;
+    tile.update();
+    EXPECT_EQ(tile.phase, 0.5f);
+    EXPECT_EQ(tile.alpha, 0.0f);
+    EXPECT_EQ(tile.texLeft, 0.0f);
+    scene->time = 120.0f;
+    tile.update();
+    EXPECT_EQ(tile.phase, 1.0f);
+    EXPECT_EQ(tile.cycleStart, 0.0f);
+}
+
+// One tile fades in while another fades out, their alphas adding up to 1. A tile restarts on
+// the first frame past its cycle's end, so each restart shifts it by up to one frame: the sum then
+// misses 1 by at most 4 x the shift / 120.
+TEST_F(PhotoTileTest, TheTwoVisibleTilesAddUpToFullOpacity) {
+    const double frameSeconds = 0.016;
+    for (int frame = 1; frame * frameSeconds < 250.0; ++frame) {
+        const double seconds = frame * frameSeconds;
+        setManualClock(seconds);
+        scene->update();
+        int visible = 0;
+        double total = 0.0;
+        for (const PhotoTile& tile : effect->tiles) {
+            visible += tile.alpha > 0.0f ? 1 : 0;
+            total += tile.alpha;
+        }
+        const int restartsSoFar = int(seconds / 30.0);
+        const double drift = 4.0 * restartsSoFar * frameSeconds / 120.0;
+        ASSERT_LE(visible, 2) << "at " << seconds << " s";
+        ASSERT_NEAR(total, 1.0, drift + 1e-5) << "at " << seconds << " s";
+    }
+}
+
+TEST_F(PhotoTileTest, TileIShowsPictureIAndStartsAQuarterCycleLater) {
+    for (int i = 0; i < photoTileCount; ++i) {
+        const PhotoTile& tile = effect->tiles[i];
+        EXPECT_EQ(tile.pictureIndex, i);
+        EXPECT_EQ(tile.phase, 0.25f * float(i));
+        EXPECT_EQ(tile.cycleStart, -30.0f * float(i));
+        EXPECT_EQ(tile.zoomBase, float(effect->pictures[i].width));
+        EXPECT_EQ(tile.position.x, 0.0f);
+        EXPECT_EQ(tile.position.y, 0.0f);
+        EXPECT_EQ(tile.position.z, 0.0f);
+    }
+    EXPECT_EQ(effect->tiles[0].zoomBase, 512.0f);
+    EXPECT_EQ(effect->tiles[1].zoomBase, 1024.0f);
+}
+
+// Frames that stop for longer than a cycle restart every tile on the same frame; from then on
+// all four fade in and out together.
+TEST_F(PhotoTileTest, AfterAGapOfMoreThanACycleAllFourRunInStep) {
+    drawAt(10.0);
+    drawAt(135.5);
+    for (const PhotoTile& tile : effect->tiles) {
+        EXPECT_EQ(tile.phase, 0.0f);
+        EXPECT_EQ(tile.cycleStart, 135.5f);
+    }
+    const struct {
+        double seconds;
+        float alpha;  // of every tile
+    } after[] = {{150.5, 0.5f}, {165.5, 1.0f}, {180.5, 0.5f}, {200.0, 0.0f}, {250.0, 0.0f}};
+    for (const auto& a : after) {
+        drawAt(a.seconds);
+        for (int i = 0; i < photoTileCount; ++i) {
+            EXPECT_NEAR(effect->tiles[i].alpha, a.alpha, 1e-5) << "tile " << i << " at "
+                                                              << a.seconds << " s";
+            EXPECT_EQ(effect->tiles[i].phase, effect->tiles[0].phase);
+        }
+    }
+}
+
+TEST(TileScaleTest, TheSquareCoversTheViewAtAnyAspectAndStaysFiniteWithoutOne) {
+    const struct {
+        int width;
+        int height;
+        float scale;
+    } cases[] = {
+        {512, 512, 7.75f},        {640, 640, 7.75f},    {640, 480, 10.333333f},
+        {480, 640, 10.333333f},   {1024, 768, 10.333333f}, {1, 2, 15.5f},
+        {0, 480, 7.75f},          {640, 0, 7.75f},      {0, 0, 7.75f},
+    };
+    for (const auto& c : cases) {
+        float scale = tileScale(c.width, c.height);
+        EXPECT_TRUE(std::isfinite(scale));
+        EXPECT_FLOAT_EQ(scale, c.scale) << c.width << " x " << c.height;
+    }
+}
+
+}  // namespace
