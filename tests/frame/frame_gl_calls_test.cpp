@@ -64,7 +64,7 @@ TEST_F(FrameGlCallsTest, AVisibleTileDrawsOneTurnedScaledTexturedQuad) {
         int width;
         int height;
         double scale;
-    } views[] = {{64, 64, 7.75}, {64, 48, 10.333333}, {48, 64, 10.333333}, {0, 48, 7.75}};
+    } views[] = {{64, 64, 7.75}, {64, 48, 10.333333}, {48, 64, 10.333333}, {0, 48, 7.75}, {64, 0, 7.75}};
     for (const auto& view : views) {
         SCOPED_TRACE(std::to_string(view.width) + " x " + std::to_string(view.height));
         makeScene(64, 64);
