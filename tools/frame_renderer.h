@@ -15,7 +15,7 @@ struct FrameShot {
 
 // Draws shot's frame into the current GL context (at least shot's size) and returns it top row
 // first, 3 bytes per pixel. The scene is advanced to the shot's time as if it had run from 0 at
-// 62.5 frames per second, without drawing. The scene clock is left on the manual counter, with the symmetry
-// change and the last automatic change cleared, so every shot starts from the same state. The
-// scene's textures are deleted with it, so that many shots can share one context.
+// 62.5 frames per second, without drawing. The scene clock is left on the manual counter, with the
+// symmetry change and the last automatic change cleared, so every shot starts from the same state.
+// The scene's textures are deleted with it, so that many shots can share one context.
 void renderFrame(const FrameShot& shot, std::vector<std::uint8_t>& rgb);

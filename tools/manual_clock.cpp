@@ -9,8 +9,12 @@ namespace {
 
 std::int64_t manualMilliseconds = 0;  // what the counter reads, ms
 
-std::int64_t readManualCounter() { return manualMilliseconds; }
-std::int64_t manualCounterFrequency() { return 1000; }
+std::int64_t readManualCounter() {
+    return manualMilliseconds;
+}
+std::int64_t manualCounterFrequency() {
+    return 1000;
+}
 
 }  // namespace
 
@@ -21,7 +25,8 @@ void useManualClock() {
 }
 
 void setManualClock(double seconds) {
-    // Rounded, not truncated, so that 95.3 s reads as 95300 ms although 95.3 * 1000 is a hair below.
+    // Rounded, not truncated, so that 95.3 s reads as 95300 ms although 95.3 * 1000 is a hair
+    // below.
     manualMilliseconds = std::llround(seconds * 1000.0);
 }
 

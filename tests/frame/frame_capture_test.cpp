@@ -1,5 +1,7 @@
 // The frame renderer's read-back and PNG writer: rows come out top first, unskewed at any width,
 // and the file decodes to exactly the pixels given.
+#include "frame_capture.h"
+
 #include <GL/gl.h>
 #include <png.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "frame_capture.h"
 #include "frame_fixture.h"
 
 namespace {

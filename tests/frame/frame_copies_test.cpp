@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr int side = 256;                 // view, pixels
-constexpr double eyeDistance = 5.5;       // camera on +z, 90-degree field of view
-constexpr double markerHalfSize = 0.12;   // scene units
-constexpr double markerRadius = 2.5;      // scene units from the apex
+constexpr int side = 256;                // view, pixels
+constexpr double eyeDistance = 5.5;      // camera on +z, 90-degree field of view
+constexpr double markerHalfSize = 0.12;  // scene units
+constexpr double markerRadius = 2.5;     // scene units from the apex
 
 // A small red square at a fixed point of the wedge copy's frame.
 class MarkerEffect : public Effect {
-public:
+  public:
     MarkerEffect(Scene* scene, double x, double y, bool clips, bool mirrors)
         : Effect(scene), x(x), y(y), clips(clips), mirrors(mirrors) {}
 
@@ -89,8 +89,8 @@ int markerBlobs(const std::vector<std::uint8_t>& rgb) {
             stack.pop_back();
             const int column = at % side;
             const int row = at / side;
-            const int neighbours[4][2] = {{column - 1, row}, {column + 1, row},
-                                          {column, row - 1}, {column, row + 1}};
+            const int neighbours[4][2] = {
+                {column - 1, row}, {column + 1, row}, {column, row - 1}, {column, row + 1}};
             for (const auto& n : neighbours) {
                 if (n[0] < 0 || n[0] >= side || n[1] < 0 || n[1] >= side) {
                     continue;
@@ -144,10 +144,10 @@ TEST_F(FrameCopiesTest, EachCopyOfTheWedgeShowsTheMarkerAtItsTurnedAndMirroredPl
             SCOPED_TRACE(std::string(c.name) + ", entry " + std::to_string(entry));
             const Symmetry& symmetry = scene->symmetries[entry];
             // Off the wedge's middle, so that a copy and its mirror image differ.
-            Point marker = c.inWedge ? atDirection(270.0 + 0.3 * symmetry.wedgeAngle)
-                                     : atDirection(100.0);
-            scene->effect = std::make_unique<MarkerEffect>(scene.get(), marker.x, marker.y,
-                                                           c.clips, c.allows);
+            Point marker =
+                c.inWedge ? atDirection(270.0 + 0.3 * symmetry.wedgeAngle) : atDirection(100.0);
+            scene->effect =
+                std::make_unique<MarkerEffect>(scene.get(), marker.x, marker.y, c.clips, c.allows);
             scene->selectSymmetry(entry, false);
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             drawAt(3.0, c.request);

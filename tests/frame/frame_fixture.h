@@ -12,7 +12,7 @@
 #include "support/offscreen_gl.h"
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     // Large enough for every view the frame tests draw; a scene's viewport takes the lower left.
     static constexpr int contextSide = 320;
 

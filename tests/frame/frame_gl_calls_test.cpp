@@ -64,7 +64,8 @@ TEST_F(FrameGlCallsTest, AVisibleTileDrawsOneTurnedScaledTexturedQuad) {
         int width;
         int height;
         double scale;
-    } views[] = {{64, 64, 7.75}, {64, 48, 10.333333}, {48, 64, 10.333333}, {0, 48, 7.75}, {64, 0, 7.75}};
+    } views[] = {
+        {64, 64, 7.75}, {64, 48, 10.333333}, {48, 64, 10.333333}, {0, 48, 7.75}, {64, 0, 7.75}};
     for (const auto& view : views) {
         SCOPED_TRACE(std::to_string(view.width) + " x " + std::to_string(view.height));
         makeScene(64, 64);
@@ -80,24 +81,23 @@ TEST_F(FrameGlCallsTest, AVisibleTileDrawsOneTurnedScaledTexturedQuad) {
         startGlLog();
         tile.render();
         const double texture = effect.pictures[1].texture;
-        expectCalls(stopGlLog(),
-                    {{"glPushMatrix", {}},
-                     {"glTranslatef", {0, 0, 0}},
-                     {"glRotatef", {150.0, 0, 0, 1}},
-                     {"glScalef", {view.scale, view.scale, view.scale}},
-                     {"glColor4f", {1, 1, 1, 0.625}},
-                     {"glBindTexture", {GL_TEXTURE_2D, texture}},
-                     {"glBegin", {GL_QUADS}},
-                     {"glTexCoord2f", {-1.5, 2.5}},
-                     {"glVertex3f", {-1, -1, 0}},
-                     {"glTexCoord2f", {2.5, 2.5}},
-                     {"glVertex3f", {1, -1, 0}},
-                     {"glTexCoord2f", {2.5, -1.5}},
-                     {"glVertex3f", {1, 1, 0}},
-                     {"glTexCoord2f", {-1.5, -1.5}},
-                     {"glVertex3f", {-1, 1, 0}},
-                     {"glEnd", {}},
-                     {"glPopMatrix", {}}});
+        expectCalls(stopGlLog(), {{"glPushMatrix", {}},
+                                  {"glTranslatef", {0, 0, 0}},
+                                  {"glRotatef", {150.0, 0, 0, 1}},
+                                  {"glScalef", {view.scale, view.scale, view.scale}},
+                                  {"glColor4f", {1, 1, 1, 0.625}},
+                                  {"glBindTexture", {GL_TEXTURE_2D, texture}},
+                                  {"glBegin", {GL_QUADS}},
+                                  {"glTexCoord2f", {-1.5, 2.5}},
+                                  {"glVertex3f", {-1, -1, 0}},
+                                  {"glTexCoord2f", {2.5, 2.5}},
+                                  {"glVertex3f", {1, -1, 0}},
+                                  {"glTexCoord2f", {2.5, -1.5}},
+                                  {"glVertex3f", {1, 1, 0}},
+                                  {"glTexCoord2f", {-1.5, -1.5}},
+                                  {"glVertex3f", {-1, 1, 0}},
+                                  {"glEnd", {}},
+                                  {"glPopMatrix", {}}});
     }
 }
 
@@ -194,9 +194,12 @@ TEST_F(FrameGlCallsTest, AFrameClearsPlacesTheCameraAndDrawsEachPairTurnedThenMi
                 break;
             }
         }
-        const Calls tail = {{"glDisable", {GL_CLIP_PLANE0}}, {"glDisable", {GL_CLIP_PLANE1}},
-                            {"glDisable", {GL_CLIP_PLANE2}}, {"glFrontFace", {GL_CCW}},
-                            {"glPopMatrix", {}},             {"glFlush", {}}};
+        const Calls tail = {{"glDisable", {GL_CLIP_PLANE0}},
+                            {"glDisable", {GL_CLIP_PLANE1}},
+                            {"glDisable", {GL_CLIP_PLANE2}},
+                            {"glFrontFace", {GL_CCW}},
+                            {"glPopMatrix", {}},
+                            {"glFlush", {}}};
         expected.insert(expected.end(), tail.begin(), tail.end());
         setManualClock(1.0);
         startGlLog();

@@ -11,7 +11,7 @@ double channel(const FrameImage& image, int column, int row, int c) {
     column = std::clamp(column, 0, image.width - 1);
     row = std::clamp(row, 0, image.height - 1);
     return image.rgb[(std::size_t(row) * std::size_t(image.width) + std::size_t(column)) * 3 +
-                        std::size_t(c)];
+                     std::size_t(c)];
 }
 
 // Bilinear sample at a point given relative to the centre, y up, in pixels.

@@ -13,17 +13,17 @@ namespace {
 
 // What one render call saw.
 struct RenderState {
-    GLint frontFace;       // GL_CCW or GL_CW
-    bool clipPlane0;       // enabled
-    bool clipPlane1;       // enabled
-    bool clipPlane2;       // enabled
-    double turnDegrees;    // rotation of the copy about the view axis, 0 to 360
-    bool mirrored;         // the copy's coordinates are mirrored
+    GLint frontFace;     // GL_CCW or GL_CW
+    bool clipPlane0;     // enabled
+    bool clipPlane1;     // enabled
+    bool clipPlane2;     // enabled
+    double turnDegrees;  // rotation of the copy about the view axis, 0 to 360
+    bool mirrored;       // the copy's coordinates are mirrored
 };
 
 // Logs every call the scene makes, and answers the two predicates as told.
 class RecordingEffect : public Effect {
-public:
+  public:
     RecordingEffect(Scene* scene, bool clips, bool mirrors)
         : Effect(scene), clips(clips), mirrors(mirrors) {
         calls.reserve(256);
@@ -68,7 +68,7 @@ public:
 };
 
 class FrameOrderTest : public FrameTest {
-protected:
+  protected:
     RecordingEffect& installRecorder(bool clips = true, bool mirrors = true) {
         auto recorder = std::make_unique<RecordingEffect>(scene.get(), clips, mirrors);
         RecordingEffect& result = *recorder;
@@ -181,12 +181,12 @@ TEST_F(FrameOrderTest, AnEffectThatDoesNotClipGetsEveryCopyUnclipped) {
 
 // Leaves clip planes on and the front face clockwise wherever it can.
 class UntidyEffect : public Effect {
-public:
+  public:
     using Effect::Effect;
     void beginRender() override { untidy(); }
     void render() override { untidy(); }
 
-private:
+  private:
     static void untidy() {
         glEnable(GL_CLIP_PLANE0);
         glEnable(GL_CLIP_PLANE1);

@@ -8,7 +8,7 @@
 namespace {
 
 class FrameScheduleTest : public FrameTest {
-protected:
+  protected:
     // Draws frames every step seconds over (from, to] and returns the times at which an automatic
     // change of symmetry started.
     std::vector<float> automaticChanges(double from, double to, double step) {
@@ -47,9 +47,14 @@ TEST_F(FrameScheduleTest, ExactlyAMinuteAfterTheLastChangeIsNotYetPastIt) {
         float time;    // scene time of the update, seconds
         bool changes;  // an automatic change starts
     } steps[] = {
-        {59.5f, false}, {60.0f, false},  {std::nextafter(60.0f, 61.0f), true},
-        {90.0f, false}, {120.0f, false}, {120.5f, true},
-        {180.5f, false}, {std::nextafter(180.5f, 181.0f), true},
+        {59.5f, false},
+        {60.0f, false},
+        {std::nextafter(60.0f, 61.0f), true},
+        {90.0f, false},
+        {120.0f, false},
+        {120.5f, true},
+        {180.5f, false},
+        {std::nextafter(180.5f, 181.0f), true},
     };
     float last = 0.0f;
     for (const auto& step : steps) {

@@ -30,8 +30,7 @@ TEST_F(FrameSymmetryTest, EveryEntryIsMirroredAcrossEachWedgeEdgeAndRepeatsEvery
         const View& view = views[entry % 2];
         for (double seconds : times) {
             SCOPED_TRACE("entry " + std::to_string(entry) + " at " + std::to_string(seconds) +
-                         " s, " + std::to_string(view.width) + " x " +
-                         std::to_string(view.height));
+                         " s, " + std::to_string(view.width) + " x " + std::to_string(view.height));
             renderFrame({view.width, view.height, float(seconds), entry, true}, rgb);
             FrameImage image = smoothedFrame(rgb, view.width, view.height, blurRadius);
             Ring ring = {innerRadius, wedge, seamPixels};

@@ -9,7 +9,7 @@
 namespace {
 
 class PhotoTileTest : public FrameTest {
-protected:
+  protected:
     void SetUp() override {
         FrameTest::SetUp();
         makeScene(64, 64);
@@ -30,11 +30,12 @@ TEST_F(PhotoTileTest, TheCycleFadesInZoomsOutFadesOutHidesAndRestarts) {
         std::vector<double> times;  // updates, seconds
         float phase;                // after the last update
         float alpha;
-        float texLeft;              // also texTop
-        float texWidth;             // also texHeight
-        float cycleStart;           // seconds
+        float texLeft;     // also texTop
+        float texWidth;    // also texHeight
+        float cycleStart;  // seconds
     };
     const float rootOf512 = float(std::sqrt(512.0));
+    // clang-format off
     const Case cases[] = {
         {"phase 0: one texel, transparent", 0, 512, {0.0}, 0.0f, 0.0f,
          float(0.5 - 0.5 / 512.0), float(1.0 / 512.0), 0.0f},
@@ -54,6 +55,7 @@ TEST_F(PhotoTileTest, TheCycleFadesInZoomsOutFadesOutHidesAndRestarts) {
         {"restarted tile fades in again", 2, 512, {60.001, 75.001}, 0.125f, 0.5f,
          0.5f - 0.5f / rootOf512, 1.0f / rootOf512, 60.001f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene->time = 0.0f;
@@ -159,8 +161,8 @@ TEST_F(PhotoTileTest, AfterAGapOfMoreThanACycleAllFourRunInStep) {
     for (const auto& a : after) {
         drawAt(a.seconds);
         for (int i = 0; i < photoTileCount; ++i) {
-            EXPECT_NEAR(effect->tiles[i].alpha, a.alpha, 1e-5) << "tile " << i << " at "
-                                                              << a.seconds << " s";
+            EXPECT_NEAR(effect->tiles[i].alpha, a.alpha, 1e-5)
+                << "tile " << i << " at " << a.seconds << " s";
             EXPECT_EQ(effect->tiles[i].phase, effect->tiles[0].phase);
         }
     }
@@ -172,9 +174,9 @@ TEST(TileScaleTest, TheSquareCoversTheViewAtAnyAspectAndStaysFiniteWithoutOne) {
         int height;
         float scale;
     } cases[] = {
-        {512, 512, 7.75f},        {640, 640, 7.75f},    {640, 480, 10.333333f},
-        {480, 640, 10.333333f},   {1024, 768, 10.333333f}, {1, 2, 15.5f},
-        {0, 480, 7.75f},          {640, 0, 7.75f},      {0, 0, 7.75f},
+        {512, 512, 7.75f},      {640, 640, 7.75f},       {640, 480, 10.333333f},
+        {480, 640, 10.333333f}, {1024, 768, 10.333333f}, {1, 2, 15.5f},
+        {0, 480, 7.75f},        {640, 0, 7.75f},         {0, 0, 7.75f},
     };
     for (const auto& c : cases) {
         float scale = tileScale(c.width, c.height);

@@ -44,7 +44,7 @@ extern "C" {
 #define PASS_THROUGH(ret, name, params, args, ...) \
     ret __real_##name params;                      \
     ret __wrap_##name params {                     \
-        note(#name __VA_OPT__(, ) __VA_ARGS__);     \
+        note(#name __VA_OPT__(, ) __VA_ARGS__);    \
         return __real_##name args;                 \
     }
 
