@@ -117,6 +117,26 @@ TEST_F(FrameScheduleTest, TheSceneOwnsThePhotoZoomEffectItMadeAndTheEffectItsSce
     EXPECT_EQ(scene->effect->scene, scene.get());
 }
 
+// Counts its own release.
+class CountedEffect : public Effect {
+  public:
+    CountedEffect(Scene* scene, int& released) : Effect(scene), released(released) {}
+    ~CountedEffect() override { ++released; }
+
+  private:
+    int& released;
+};
+
+TEST_F(FrameScheduleTest, ReleasingTheSceneReleasesItsEffect) {
+    makeScene(64, 64);
+    int released = 0;
+    scene->effect = std::make_unique<CountedEffect>(scene.get(), released);
+    drawAt(1.0);
+    EXPECT_EQ(released, 0);
+    scene.reset();
+    EXPECT_EQ(released, 1);
+}
+
 // Scene time at a new scene's init is the running clock's reading, so the tiles keep their
 // 30-second spacing from wherever the clock has got to.
 TEST_F(FrameScheduleTest, AnEffectMadeLaterStartsItsTilesAtTheClocksReading) {

@@ -130,6 +130,47 @@ TEST_F(PhotoTileTest, TheTwoVisibleTilesAddUpToFullOpacity) {
     }
 }
 
+// Thirty seconds apart, the tiles fade in in the order 0, 3, 2, 1, each fading out in the next
+// thirty seconds; each picture is fully opaque once per cycle, at the end of its fade-in.
+TEST_F(PhotoTileTest, TheFourPicturesTakeTurns) {
+    const struct {
+        double seconds;
+        int fadingIn;   // tile, phase below 0.25
+        int fadingOut;  // tile, phase from 0.25 to 0.5
+        int opaque;     // tile with alpha 1 at this moment, or -1
+    } moments[] = {
+        {0.016, 0, 1, -1}, {15.0, 0, 1, -1},  {30.0, -1, 0, 0},  {45.0, 3, 0, -1},
+        {75.0, 2, 3, -1},  {90.0, -1, 2, 2},  {105.0, 1, 2, -1}, {135.0, 0, 1, -1},
+        {165.0, 3, 0, -1}, {195.0, 2, 3, -1}, {225.0, 1, 2, -1},
+    };
+    const double frameSeconds = 0.016;
+    int frame = 0;
+    for (const auto& m : moments) {
+        while ((frame + 1) * frameSeconds <= m.seconds + 1e-9) {
+            ++frame;
+            setManualClock(frame * frameSeconds);
+            scene->update();
+        }
+        SCOPED_TRACE("at " + std::to_string(scene->time) + " s");
+        for (int i = 0; i < photoTileCount; ++i) {
+            const float phase = effect->tiles[i].phase;
+            const float alpha = effect->tiles[i].alpha;
+            if (i == m.fadingIn) {
+                EXPECT_LT(phase, 0.25f) << "tile " << i;
+                EXPECT_GT(alpha, 0.0f) << "tile " << i;
+            } else if (i == m.fadingOut) {
+                EXPECT_GE(phase, 0.25f) << "tile " << i;
+                EXPECT_LT(phase, 0.5f) << "tile " << i;
+            } else if (m.fadingIn >= 0) {
+                EXPECT_EQ(alpha, 0.0f) << "tile " << i;
+            }
+            if (i == m.opaque) {
+                EXPECT_NEAR(alpha, 1.0f, 1e-3) << "tile " << i;
+            }
+        }
+    }
+}
+
 TEST_F(PhotoTileTest, TileIShowsPictureIAndStartsAQuarterCycleLater) {
     for (int i = 0; i < photoTileCount; ++i) {
         const PhotoTile& tile = effect->tiles[i];
