@@ -70,3 +70,28 @@ long scanDataStart(const Bytes& bytes) {
     }
     return sos + 2 + (long(bytes[sos + 2]) << 8 | bytes[sos + 3]);
 }
+
+JpegLayout listMarkers(const Bytes& bytes) {
+    JpegLayout layout{{}, 0};
+    std::size_t at = 0;
+    while (at + 1 < bytes.size()) {
+        if (bytes[at] != 0xFF || bytes[at + 1] == 0x00 || bytes[at + 1] == 0xFF) {
+            ++at;  // entropy-coded data, a stuffed byte or fill
+            continue;
+        }
+        const std::uint8_t code = bytes[at + 1];
+        if (code >= 0xD0 && code <= 0xD7) {
+            ++layout.restartMarkers;
+            at += 2;
+            continue;
+        }
+        const bool bare = code == 0xD8 || code == 0xD9 || code == 0x01;
+        std::size_t length = 0;
+        if (!bare && at + 3 < bytes.size()) {
+            length = (std::size_t(bytes[at + 2]) << 8 | bytes[at + 3]) - 2;
+        }
+        layout.markers.push_back({code, at, length});
+        at += bare ? 2 : 4 + length;
+    }
+    return layout;
+}

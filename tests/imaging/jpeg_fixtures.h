@@ -19,3 +19,18 @@ long findSegment(const Bytes& bytes, std::uint8_t code);
 
 // The offset of the first entropy-coded byte: just past the start-of-scan segment.
 long scanDataStart(const Bytes& bytes);
+
+// One marker of a JPEG stream. Restart markers inside the entropy-coded data are counted, not
+// listed.
+struct JpegMarker {
+    std::uint8_t code;    // the byte after 0xFF
+    std::size_t offset;   // of the 0xFF
+    std::size_t length;   // of the segment's payload after its length field; 0 for bare markers
+};
+
+struct JpegLayout {
+    std::vector<JpegMarker> markers;  // in stream order
+    int restartMarkers;               // RST0 to RST7 seen in the entropy-coded data
+};
+
+JpegLayout listMarkers(const Bytes& bytes);
