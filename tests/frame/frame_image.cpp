@@ -125,16 +125,41 @@ double turnDifference(const FrameImage& image, const Ring& ring, double turnDegr
     });
 }
 
+namespace {
+
+// Calls visit(column, row) for every measured pixel whose direction lies in the sector.
+template <typename Visit>
+void forSector(const FrameImage& image, const Ring& ring, double fromDegrees, double toDegrees,
+               Visit visit) {
+    forRing(image, ring, [&](double x, double y, int column, int row) {
+        double direction = std::atan2(y, x) / radiansPerDegree;
+        double past = std::fmod(direction - fromDegrees + 720.0, 360.0);
+        if (past <= toDegrees - fromDegrees) {
+            visit(column, row);
+        }
+    });
+}
+
+}  // namespace
+
+double sectorDifference(const FrameImage& a, const FrameImage& b, const Ring& ring,
+                        double fromDegrees, double toDegrees) {
+    double total = 0.0;
+    long count = 0;
+    forSector(a, ring, fromDegrees, toDegrees, [&](int column, int row) {
+        for (int c = 0; c < 3; ++c) {
+            total += std::abs(channel(a, column, row, c) - channel(b, column, row, c));
+        }
+        ++count;
+    });
+    return count == 0 ? 0.0 : total / (3.0 * double(count));
+}
+
 double meanBrightness(const FrameImage& image, const Ring& ring, double fromDegrees,
                       double toDegrees) {
     double total = 0.0;
     long count = 0;
-    forRing(image, ring, [&](double x, double y, int column, int row) {
-        double direction = std::atan2(y, x) / radiansPerDegree;
-        double past = std::fmod(direction - fromDegrees + 720.0, 360.0);
-        if (past > toDegrees - fromDegrees) {
-            return;
-        }
+    forSector(image, ring, fromDegrees, toDegrees, [&](int column, int row) {
         for (int c = 0; c < 3; ++c) {
             total += channel(image, column, row, c);
         }

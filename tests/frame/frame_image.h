@@ -29,6 +29,10 @@ struct Ring {
 double mirrorDifference(const FrameImage& image, const Ring& ring, double axisDegrees);
 // The same for the turn about the centre by turnDegrees.
 double turnDifference(const FrameImage& image, const Ring& ring, double turnDegrees);
+// Mean absolute difference, per channel, between two frames of one size over the measured pixels
+// whose direction lies between the two angles (counter-clockwise from fromDegrees).
+double sectorDifference(const FrameImage& a, const FrameImage& b, const Ring& ring,
+                        double fromDegrees, double toDegrees);
 // Mean of the three channels over the measured pixels whose direction lies between the two angles.
 double meanBrightness(const FrameImage& image, const Ring& ring, double fromDegrees,
                       double toDegrees);

@@ -25,6 +25,7 @@ TEST_F(FrameSymmetryTest, EveryEntryIsMirroredAcrossEachWedgeEdgeAndRepeatsEvery
     // One time in each quarter of the tiles' cycle, so that every picture is seen.
     const double times[] = {7.0, 41.5, 76.0, 103.25};
     std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> plainRgb;
     for (int entry = 0; entry < symmetryCount; ++entry) {
         const double wedge = 360.0 / (10 + 2 * entry);
         const View& view = views[entry % 2];
@@ -40,8 +41,13 @@ TEST_F(FrameSymmetryTest, EveryEntryIsMirroredAcrossEachWedgeEdgeAndRepeatsEvery
             }
             EXPECT_LT(turnDifference(image, ring, 2 * wedge), symmetricMost);
             EXPECT_LT(turnDifference(image, ring, -2 * wedge), symmetricMost);
-            // The wedge itself, straight down and to the lower right, shows the pictures.
+            // The wedge itself, straight down and to the lower right, shows the pictures: just
+            // what the effect draws there when it is seen once, unclipped.
             EXPECT_GT(meanBrightness(image, ring, 270.0, 270.0 + wedge), 20.0);
+            renderFrame({view.width, view.height, float(seconds), entry, false}, plainRgb);
+            FrameImage plain = smoothedFrame(plainRgb, view.width, view.height, 0);
+            FrameImage sharp = smoothedFrame(rgb, view.width, view.height, 0);
+            EXPECT_LT(sectorDifference(sharp, plain, ring, 270.0, 270.0 + wedge), 0.5);
         }
     }
 }
