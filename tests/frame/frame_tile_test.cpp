@@ -1,5 +1,6 @@
 // The photo tiles' cycle: phase, fade, texture window and restart, and the square's scale.
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <vector>
@@ -207,6 +208,23 @@ TEST_F(PhotoTileTest, AfterAGapOfMoreThanACycleAllFourRunInStep) {
             EXPECT_EQ(effect->tiles[i].phase, effect->tiles[0].phase);
         }
     }
+}
+
+// The record keeps its fields in the order the tile's state is read and written.
+TEST(PhotoTileRecordTest, FieldsAreDeclaredInTheirOrder) {
+    const std::size_t offsets[] = {
+        offsetof(PhotoTile, position),   offsetof(PhotoTile, phase),
+        offsetof(PhotoTile, cycleStart), offsetof(PhotoTile, pictureIndex),
+        offsetof(PhotoTile, texLeft),    offsetof(PhotoTile, texTop),
+        offsetof(PhotoTile, texWidth),   offsetof(PhotoTile, texHeight),
+        offsetof(PhotoTile, red),        offsetof(PhotoTile, green),
+        offsetof(PhotoTile, blue),       offsetof(PhotoTile, alpha),
+        offsetof(PhotoTile, zoomBase),
+    };
+    for (std::size_t k = 1; k < std::size(offsets); ++k) {
+        EXPECT_LT(offsets[k - 1], offsets[k]) << "field " << k;
+    }
+    EXPECT_EQ(sizeof(PhotoTile), offsetof(PhotoTile, zoomBase) + sizeof(float));
 }
 
 TEST(TileScaleTest, TheSquareCoversTheViewAtAnyAspectAndStaysFiniteWithoutOne) {
