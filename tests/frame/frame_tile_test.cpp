@@ -227,7 +227,7 @@ TEST(PhotoTileRecordTest, FieldsAreDeclaredInTheirOrder) {
     EXPECT_EQ(sizeof(PhotoTile), offsetof(PhotoTile, zoomBase) + sizeof(float));
 }
 
-TEST(TileScaleTest, TheSquareCoversTheViewAtAnyAspectAndStaysFiniteWithoutOne) {
+TEST(TileScaleTest, TheSquareCoversTheViewOfAnyShapeAndStaysFiniteWithoutOne) {
     const struct {
         int width;
         int height;

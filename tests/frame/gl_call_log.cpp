@@ -51,8 +51,8 @@ extern "C" {
 PASS_THROUGH(void, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h), x, y, w, h)
 PASS_THROUGH(void, glMatrixMode, (GLenum mode), (mode), mode)
 PASS_THROUGH(void, glLoadIdentity, (), ())
-PASS_THROUGH(void, gluPerspective, (GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar),
-             (fovy, aspect, zNear, zFar), fovy, aspect, zNear, zFar)
+PASS_THROUGH(void, gluPerspective, (GLdouble fovy, GLdouble ratio, GLdouble zNear, GLdouble zFar),
+             (fovy, ratio, zNear, zFar), fovy, ratio, zNear, zFar)
 PASS_THROUGH(void, gluLookAt,
              (GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz,
               GLdouble ux, GLdouble uy, GLdouble uz),
