@@ -68,7 +68,7 @@ double silk(double x, double y) {
 // Returns the colour and sets `weight` to its coverage.
 Colour iris(double dx, double dy, double radius, double hue, double& weight) {
     double r = std::hypot(dx, dy);
-    weight = 1.0 - smoothstep(radius * 0.86, radius, r);
+    weight = 1.0 - smoothstep(radius * 0.93, radius, r);
     if (weight <= 0.0) {
         return {0, 0, 0};
     }
@@ -86,20 +86,24 @@ Colour iris(double dx, double dy, double radius, double hue, double& weight) {
     Colour lacquer = {0.03, 0.02, 0.08};
     Colour colour = mix(lacquer, gemColour * light, gem);
     colour = mix(colour, Colour{1.0, 0.78, 0.32} * (0.7 + 0.3 * std::cos(tau * c.u)), gold);
-    // A dark limbal ring, and a core that glows white-gold where the gems grow too small to see.
-    double limbus = smoothstep(radius * 0.7, radius * 0.95, r);
-    colour = mix(colour, Colour{0.02, 0.05, 0.18}, 0.75 * limbus);
+    // A dark limbal band closed by a gold rim, and a core that glows white-gold where the gems
+    // grow too small to see: the first thing a tile shows, magnified.
+    double limbus = smoothstep(radius * 0.72, radius * 0.84, r);
+    colour = mix(colour, Colour{0.02, 0.04, 0.16}, 0.85 * limbus);
+    double rim = std::exp(-std::pow((r - radius * 0.9) / (radius * 0.018), 2.0));
+    colour = mix(colour, Colour{1.0, 0.82, 0.4}, rim);
     double core = std::exp(-r / (radius * 0.012));
-    colour = mix(colour, Colour{1.0, 0.93, 0.7}, core);
+    colour = mix(colour, Colour{1.0, 0.95, 0.78}, core);
     return colour;
 }
 
 Colour eyeAt(double x, double y) {
     double s = silk(x, y);
-    Colour colour = palette(0.62 + 0.35 * s, {0.35, 0.12, 0.22}, {0.3, 0.12, 0.18}, {0.0, 0.15, 0.3});
-    // Fine threads in the silk, at whole frequencies so that the edges meet.
-    double threads = std::pow(0.5 + 0.5 * std::sin(tau * (48.0 * x + 16.0 * s)), 12.0);
-    colour = colour + Colour{0.25, 0.18, 0.1} * threads;
+    Colour colour = mix(Colour{0.05, 0.03, 0.16}, Colour{0.42, 0.08, 0.2}, smoothstep(0.2, 0.8, s));
+    // Fine gold threads following the silk's folds, at whole frequencies so that the edges meet.
+    double threads = std::pow(0.5 + 0.5 * std::sin(tau * 6.0 * s), 24.0);
+    double weave = 0.5 + 0.5 * std::sin(tau * 64.0 * x) * std::sin(tau * 64.0 * y);
+    colour = colour * (0.85 + 0.15 * weave) + Colour{0.55, 0.38, 0.12} * threads;
     // A small iris on each corner and one on each edge's middle: the repeated grid alternates.
     struct Motif {
         double cx, cy, radius, hue;
@@ -153,8 +157,12 @@ double laceAt(double x, double y) {
     double field = 0.8 * ringLattice(x, y, 0.25, 0.125, 0.004);
     field = std::max(field, 0.5 * ringLattice(x + 0.0625, y + 0.0625, 0.125, 0.0625, 0.0025));
     field *= smoothstep(0.38, 0.46, r);
-    double corner = spiralLace(wrap(x), wrap(y), 12) * (1.0 - smoothstep(0.12, 0.16, std::hypot(wrap(x), wrap(y))));
-    return std::max({rosette, border, field, corner});
+    double corner = spiralLace(wrap(x), wrap(y), 12) *
+                    (1.0 - smoothstep(0.12, 0.16, std::hypot(wrap(x), wrap(y))));
+    // A star at the centre, the first thing a tile shows when it magnifies one texel.
+    double angle = std::atan2(dy, dx);
+    double star = std::exp(-r / 0.004) + std::exp(-r / 0.02) * std::pow(std::fabs(std::cos(4.0 * angle)), 30.0);
+    return std::max({rosette, border, field, corner, star});
 }
 
 double ringsAt(double x, double y) {
@@ -169,11 +177,13 @@ double ringsAt(double x, double y) {
     double octave = std::log2(std::max(r, 1e-12) / 0.4);
     double octaveRing = smoothstep(0.05, 0.0, std::fabs(fract(octave + 0.5) - 0.5));
     double eye = std::max({bead, thread, octaveRing}) * (1.0 - smoothstep(0.38, 0.42, r));
+    // A glint at the centre, ringed: the first thing a tile shows, magnified.
+    double glint = std::max(std::exp(-r / 0.003), 0.8 * std::exp(-std::pow((r - 0.012) / 0.002, 2.0)));
     // Outside, ripples around the corner point, fading as they spread.
     double rc = std::hypot(wrap(x), wrap(y));
     double ripple = std::pow(0.5 + 0.5 * std::cos(tau * rc * 28.0), 6.0) * smoothstep(0.5, 0.3, rc);
     ripple *= smoothstep(0.38, 0.46, r) * 0.75;
-    return std::max(eye, ripple);
+    return std::max({eye, ripple, glint});
 }
 
 // A shaded ball in a cell, lit from the upper left, -0.5 to 0.5 across.
@@ -190,17 +200,40 @@ double ball(double cu, double cv, double radius) {
     return clamp01(0.15 + 0.75 * lambert + 0.6 * specular + rim) * smoothstep(1.0, 0.96, d);
 }
 
+// Balls of `radius` (in cells) on a lattice of period `period` offset by `offset`, each drawn whole
+// or not at all: only those lying wholly beyond `clearance` from the picture's centre.
+double ballLattice(double x, double y, double period, double offset, double radius,
+                   double clearance) {
+    double best = 0.0;
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            double cx = (std::floor((x - offset) / period) + i + 0.5) * period + offset;
+            double cy = (std::floor((y - offset) / period) + j + 0.5) * period + offset;
+            if (std::hypot(wrap(cx - 0.5), wrap(cy - 0.5)) - radius * period < clearance) {
+                continue;
+            }
+            best = std::max(best, ball((x - cx) / period, (y - cy) / period, radius));
+        }
+    }
+    return best;
+}
+
 double spheresAt(double x, double y) {
     double dx = wrap(x - 0.5), dy = wrap(y - 0.5);
     double r = std::hypot(dx, dy);
-    LogPolarCell c = logPolarCell(dx, dy, 10, 0.5);
-    double inner = ball(c.cu, fract(c.v) - 0.5, 0.46) * (1.0 - smoothstep(0.36, 0.40, r));
+    // Rings of round balls, every other ring turned by half a ball so that they nest; only whole
+    // rings inside the glass rim.
+    constexpr int count = 15;
+    constexpr double outerRadius = 0.4;
+    LogPolarCell c = logPolarCell(dx / outerRadius, dy / outerRadius, count, 0.0);
+    double stagger = std::fmod(std::fabs(c.ring), 2.0) * 0.5;
+    double inner = c.ring < 0.0 ? ball(c.cu, fract(c.v + stagger) - 0.5, 0.47) : 0.0;
+    double pearl = ball(dx, dy, 0.006);
     // Outside: a lattice of balls at two sizes, repeating with the picture.
-    double big = ball(fract(x * 4.0) - 0.5, fract(y * 4.0) - 0.5, 0.3);
-    double small = ball(fract(x * 8.0 + 0.5) - 0.5, fract(y * 8.0 + 0.5) - 0.5, 0.2) * 0.7;
-    double field = std::max(big, small) * smoothstep(0.4, 0.44, r);
-    double halo = std::exp(-std::pow((r - 0.41) / 0.01, 2.0)) * 0.6;
-    return std::max({inner, field, halo});
+    double big = ballLattice(x, y, 0.25, 0.0, 0.3, 0.43);
+    double small = 0.75 * ballLattice(x, y, 0.125, 0.0625, 0.28, 0.43);
+    double halo = std::exp(-std::pow((r - 0.415) / 0.01, 2.0)) * 0.6;
+    return std::max({inner, big, small, halo, pearl});
 }
 
 template <typename Shade>
