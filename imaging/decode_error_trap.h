@@ -3,9 +3,8 @@
 #pragma once
 
 #include <csetjmp>
-#include <cstdio>
 
-#include <jpeglib.h>
+#include "imaging/jpeg_library.h"
 
 struct DecodeErrorTrap {
     jpeg_error_mgr manager;  // first, so the decompressor's err pointer is the trap

@@ -1,7 +1,5 @@
 #include "imaging/memory_source.h"
 
-#include <jerror.h>
-
 namespace {
 
 void initSource(j_decompress_ptr) {}
@@ -35,8 +33,8 @@ void termSource(j_decompress_ptr) {}
 
 void installMemorySource(j_decompress_ptr decompressor, const ResourceBlock& block) {
     if (decompressor->src == nullptr) {
-        void* place = (*decompressor->mem->alloc_small)(reinterpret_cast<j_common_ptr>(decompressor),
-                                                        JPOOL_PERMANENT, sizeof(MemorySource));
+        void* place = (*decompressor->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(decompressor), JPOOL_PERMANENT, sizeof(MemorySource));
         decompressor->src = static_cast<jpeg_source_mgr*>(place);
     }
     MemorySource* source = reinterpret_cast<MemorySource*>(decompressor->src);

@@ -1,15 +1,11 @@
 // A libjpeg source manager that reads one stored block straight from memory.
 #pragma once
 
-#include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
-
+#include "imaging/jpeg_library.h"
 #include "imaging/resource_block.h"
 
 struct MemorySource {
-    jpeg_source_mgr manager;  // the library's view; first, so the library's pointer is ours
+    jpeg_source_mgr manager;     // the library's view; first, so the library's pointer is ours
     const ResourceBlock* block;  // the bytes read; owned by the caller of the decode
 };
 

@@ -1,13 +1,14 @@
 // Decoding a stored picture with libjpeg, straight from memory. The decoding frame can be left by
 // longjmp from the library's error routine, so it holds nothing that needs a destructor: plain C
 // records and pointers, released by hand.
+#include "imaging/picture.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "imaging/decode_error_trap.h"
 #include "imaging/memory_source.h"
-#include "imaging/picture.h"
 #include "imaging/resource_block.h"
 #include "imaging/stored_blocks.h"
 

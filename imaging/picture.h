@@ -4,11 +4,11 @@
 #include <cstdint>
 
 struct Picture {
-    std::uint8_t* pixels;  // rows top first, width * components bytes each; only until uploaded
-    int bitsPerPixel;      // 24 for colour, 8 for greyscale
-    std::uint32_t width;   // pixels per row
-    std::uint32_t height;  // rows
-    std::uint32_t texture; // GL texture name; 0 while there is none
+    std::uint8_t* pixels;   // rows top first, width * components bytes each; only until uploaded
+    int bitsPerPixel;       // 24 for colour, 8 for greyscale
+    std::uint32_t width;    // pixels per row
+    std::uint32_t height;   // rows
+    std::uint32_t texture;  // GL texture name; 0 while there is none
 };
 
 // Decodes the stored picture of that name into the record and makes its mipmapped texture in the

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "imaging/jpeg_library.h"
 #include "tools/picture_art.h"
 
 namespace {
@@ -31,12 +30,12 @@ std::string exifSegment(const char* description) {
     std::string tiff = std::string("II*\0", 4) + std::string("\x08\0\0\0", 4);
     auto put16 = [&](unsigned v) { tiff += char(v & 0xff), tiff += char(v >> 8); };
     auto put32 = [&](unsigned v) { put16(v & 0xffff), put16(v >> 16); };
-    put16(1);                     // entries
-    put16(0x010e);                // ImageDescription
-    put16(2);                     // ASCII
+    put16(1);       // entries
+    put16(0x010e);  // ImageDescription
+    put16(2);       // ASCII
     put32(unsigned(text.size()));
-    put32(8 + 2 + 12 + 4);        // value follows the directory
-    put32(0);                     // no further directory
+    put32(8 + 2 + 12 + 4);  // value follows the directory
+    put32(0);               // no further directory
     tiff += text;
     return std::string("Exif\0\0", 6) + tiff;
 }
@@ -76,7 +75,7 @@ std::vector<JOCTET> greyProfile() {
     append32(0);
     append32(sizeof desc);
     appendText(desc, sizeof desc);
-    append32(0), append32(0);                // no Unicode description
+    append32(0), append32(0);                      // no Unicode description
     profile.insert(profile.end(), 2 + 1 + 67, 0);  // no ScriptCode description
     while (profile.size() % 4 != 0) {
         profile.push_back(0);
@@ -155,10 +154,10 @@ bool writeJpeg(const std::string& path, const Artwork& art, const std::vector<Ex
 }
 
 struct PictureJob {
-    const char* file;                 // name in the output folder
-    const char* title;                // for the metadata
-    Artwork (*draw)();                // the artwork
-    bool withProfile;                 // carries an ICC profile
+    const char* file;   // name in the output folder
+    const char* title;  // for the metadata
+    Artwork (*draw)();  // the artwork
+    bool withProfile;   // carries an ICC profile
 };
 
 const PictureJob jobs[] = {

@@ -12,18 +12,30 @@ struct Colour {
     double r, g, b;
 };
 
-Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Colour operator*(Colour a, double k) { return {a.r * k, a.g * k, a.b * k}; }
-Colour mix(Colour a, Colour b, double t) { return a * (1.0 - t) + b * t; }
+Colour operator+(Colour a, Colour b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Colour operator*(Colour a, double k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
+Colour mix(Colour a, Colour b, double t) {
+    return a * (1.0 - t) + b * t;
+}
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-double fract(double v) { return v - std::floor(v); }
+double clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
+double fract(double v) {
+    return v - std::floor(v);
+}
 double smoothstep(double edge0, double edge1, double v) {
     double t = clamp01((v - edge0) / (edge1 - edge0));
     return t * t * (3.0 - 2.0 * t);
 }
 // The shortest signed way from b to a around the unit torus, in [-0.5, 0.5].
-double wrap(double a) { return a - std::round(a); }
+double wrap(double a) {
+    return a - std::round(a);
+}
 
 // A smooth cyclic palette: t and t + 1 give the same colour.
 Colour palette(double t, Colour base, Colour swing, Colour phase) {
@@ -36,10 +48,10 @@ Colour palette(double t, Colour base, Colour swing, Colour phase) {
 // the point without end, each cell the same shape at every scale. `count` cells around; `shear`
 // turns the rings into spirals.
 struct LogPolarCell {
-    double u, v;      // lattice coordinates
-    double cu, cv;    // place inside the cell, -0.5 to 0.5
-    double ring;      // which ring, growing outwards
-    double spoke;     // which cell around the ring
+    double u, v;    // lattice coordinates
+    double cu, cv;  // place inside the cell, -0.5 to 0.5
+    double ring;    // which ring, growing outwards
+    double spoke;   // which cell around the ring
 };
 
 LogPolarCell logPolarCell(double dx, double dy, int count, double shear) {
@@ -78,7 +90,8 @@ Colour iris(double dx, double dy, double radius, double hue, double& weight) {
     Colour gemColour = palette(hue + c.ring * 0.11 + (int(c.spoke) % 2) * 0.07, {0.55, 0.45, 0.5},
                                {0.45, 0.4, 0.45}, {0.0, 0.33, 0.67});
     double dome = std::sqrt(clamp01(1.0 - (d / 0.4) * (d / 0.4)));
-    double light = 0.35 + 0.65 * dome + 0.8 * std::pow(clamp01(1.0 - std::hypot(c.cu + 0.12, c.cv + 0.12) / 0.16), 3.0);
+    double light = 0.35 + 0.65 * dome +
+                   0.8 * std::pow(clamp01(1.0 - std::hypot(c.cu + 0.12, c.cv + 0.12) / 0.16), 3.0);
     double gem = smoothstep(0.42, 0.36, d);
     // Between the gems, gold filigree along the cell edges and a dark lacquer.
     double edge = std::min(0.5 - std::fabs(c.cu), 0.5 - std::fabs(c.cv));
@@ -109,7 +122,9 @@ Colour eyeAt(double x, double y) {
         double cx, cy, radius, hue;
     };
     const Motif motifs[] = {
-        {0.5, 0.5, 0.42, 0.0},  {0.0, 0.0, 0.17, 0.45}, {0.5, 0.0, 0.075, 0.7},
+        {0.5, 0.5, 0.42, 0.0},
+        {0.0, 0.0, 0.17, 0.45},
+        {0.5, 0.0, 0.075, 0.7},
         {0.0, 0.5, 0.075, 0.7},
     };
     for (const Motif& m : motifs) {
@@ -161,7 +176,8 @@ double laceAt(double x, double y) {
                     (1.0 - smoothstep(0.12, 0.16, std::hypot(wrap(x), wrap(y))));
     // A star at the centre, the first thing a tile shows when it magnifies one texel.
     double angle = std::atan2(dy, dx);
-    double star = std::exp(-r / 0.004) + std::exp(-r / 0.02) * std::pow(std::fabs(std::cos(4.0 * angle)), 30.0);
+    double star = std::exp(-r / 0.004) +
+                  std::exp(-r / 0.02) * std::pow(std::fabs(std::cos(4.0 * angle)), 30.0);
     return std::max({rosette, border, field, corner, star});
 }
 
@@ -178,7 +194,8 @@ double ringsAt(double x, double y) {
     double octaveRing = smoothstep(0.05, 0.0, std::fabs(fract(octave + 0.5) - 0.5));
     double eye = std::max({bead, thread, octaveRing}) * (1.0 - smoothstep(0.38, 0.42, r));
     // A glint at the centre, ringed: the first thing a tile shows, magnified.
-    double glint = std::max(std::exp(-r / 0.003), 0.8 * std::exp(-std::pow((r - 0.012) / 0.002, 2.0)));
+    double glint =
+        std::max(std::exp(-r / 0.003), 0.8 * std::exp(-std::pow((r - 0.012) / 0.002, 2.0)));
     // Outside, ripples around the corner point, fading as they spread.
     double rc = std::hypot(wrap(x), wrap(y));
     double ripple = std::pow(0.5 + 0.5 * std::cos(tau * rc * 28.0), 6.0) * smoothstep(0.5, 0.3, rc);
@@ -195,9 +212,9 @@ double ball(double cu, double cv, double radius) {
     double nz = std::sqrt(1.0 - d * d);
     double nx = cu / radius, ny = cv / radius;
     double lambert = clamp01((-0.45 * nx - 0.55 * ny + 0.7 * nz) / 1.0);
-    double specular = std::pow(clamp01(-0.3 * nx - 0.38 * ny + 0.87 * nz), 40.0);
+    double highlight = std::pow(clamp01(-0.3 * nx - 0.38 * ny + 0.87 * nz), 40.0);
     double rim = smoothstep(0.85, 1.0, d) * 0.25;
-    return clamp01(0.15 + 0.75 * lambert + 0.6 * specular + rim) * smoothstep(1.0, 0.96, d);
+    return clamp01(0.15 + 0.75 * lambert + 0.6 * highlight + rim) * smoothstep(1.0, 0.96, d);
 }
 
 // Balls of `radius` (in cells) on a lattice of period `period` offset by `offset`, each drawn whole
@@ -260,7 +277,8 @@ Artwork render(int size, int components, int samplesPerSide, Shade shade) {
 
 template <typename Grey>
 Artwork renderGrey(int size, Grey grey) {
-    return render(size, 1, 4, [&](double x, double y, double* sum) { sum[0] += clamp01(grey(x, y)); });
+    return render(size, 1, 4,
+                  [&](double x, double y, double* sum) { sum[0] += clamp01(grey(x, y)); });
 }
 
 }  // namespace
@@ -272,6 +290,12 @@ Artwork drawEye() {
     });
 }
 
-Artwork drawLace() { return renderGrey(1024, laceAt); }
-Artwork drawRings() { return renderGrey(512, ringsAt); }
-Artwork drawSpheres() { return renderGrey(512, spheresAt); }
+Artwork drawLace() {
+    return renderGrey(1024, laceAt);
+}
+Artwork drawRings() {
+    return renderGrey(512, ringsAt);
+}
+Artwork drawSpheres() {
+    return renderGrey(512, spheresAt);
+}

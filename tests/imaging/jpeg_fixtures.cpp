@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <jpeglib.h>
+#include "imaging/jpeg_library.h"
 
 Bytes encodeJpeg(const std::vector<std::uint8_t>& samples, int width, int height, int components) {
     jpeg_compress_struct compressor;

@@ -23,9 +23,9 @@ long scanDataStart(const Bytes& bytes);
 // One marker of a JPEG stream. Restart markers inside the entropy-coded data are counted, not
 // listed.
 struct JpegMarker {
-    std::uint8_t code;    // the byte after 0xFF
-    std::size_t offset;   // of the 0xFF
-    std::size_t length;   // of the segment's payload after its length field; 0 for bare markers
+    std::uint8_t code;   // the byte after 0xFF
+    std::size_t offset;  // of the 0xFF
+    std::size_t length;  // of the segment's payload after its length field; 0 for bare markers
 };
 
 struct JpegLayout {

@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <ostream>
 
-#include <jerror.h>
-#include <jpeglib.h>
-
 #include "imaging/decode_error_trap.h"
 #include "imaging/memory_source.h"
 
@@ -50,9 +47,9 @@ Outcome skipOnce(long count) {
 
 struct SkipCase {
     const char* what;
-    long count;             // bytes asked to skip
-    bool fails;             // whether the source raises the premature-end error
-    std::size_t position;   // where the source is left, within the block
+    long count;            // bytes asked to skip
+    bool fails;            // whether the source raises the premature-end error
+    std::size_t position;  // where the source is left, within the block
 };
 
 void PrintTo(const SkipCase& c, std::ostream* out) {

@@ -16,7 +16,7 @@
 namespace {
 
 class OfferedBlocks : public testing::Test {
-protected:
+  protected:
     void TearDown() override { withdrawOfferedBlocks(); }
     // The fixture keeps the bytes for as long as the offer stands.
     void offer(const char* name, Bytes bytes) {
@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(offerStoredBlock(name, kept.data(), std::uint32_t(kept.size())));
     }
 
-private:
+  private:
     std::deque<Bytes> kept_;
 };
 
@@ -170,7 +170,8 @@ Bytes segmentRunningPastTheEnd(Bytes bytes) {
 // A second frame header inside the rows: a stream no decoder can step over.
 Bytes secondFrameInTheRows(Bytes bytes) {
     const long sof = findSegment(bytes, 0xC0);
-    const Bytes frame(bytes.begin() + sof, bytes.begin() + sof + 2 + (bytes[sof + 2] << 8 | bytes[sof + 3]));
+    const Bytes frame(bytes.begin() + sof,
+                      bytes.begin() + sof + 2 + (bytes[sof + 2] << 8 | bytes[sof + 3]));
     const long start = scanDataStart(bytes);
     bytes.insert(bytes.begin() + start + (long(bytes.size()) - start) / 3, frame.begin(),
                  frame.end());

@@ -25,7 +25,7 @@ void PrintTo(const TextureCase& c, std::ostream* out) {
 }
 
 class PictureTexture : public testing::TestWithParam<TextureCase> {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(createOffscreenGL(gl, 16, 16)); }
     void TearDown() override {
         withdrawOfferedBlocks();

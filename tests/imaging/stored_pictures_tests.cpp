@@ -32,7 +32,7 @@ void PrintTo(const StoredPictureCase& c, std::ostream* out) {
 }
 
 class StoredPicture : public testing::TestWithParam<StoredPictureCase> {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(createOffscreenGL(gl, 64, 64)); }
     void TearDown() override { destroyOffscreenGL(gl); }
     OffscreenGL gl{};
