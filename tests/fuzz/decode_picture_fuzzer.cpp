@@ -1,10 +1,12 @@
 // libFuzzer target over the decode path: arbitrary bytes, offered as a stored block, decoded into
-// a Picture. Besides the sanitizers' findings it checks what a decode leaves in the record.
+// a Picture. Besides the sanitizers' findings (leaks included) it checks what a decode leaves in
+// the record. Coverage guides it through the program's own code only: libjpeg is the system's.
 #include <cstdint>
 #include <cstdlib>
 
 #include "imaging/picture.h"
 #include "imaging/stored_blocks.h"
+#include "support/guarded_block.h"
 
 namespace {
 
@@ -37,13 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > UINT32_MAX || declaresHugePicture(data, size)) {
         return 0;
     }
-    // libFuzzer's copy of the input is exactly its size, so any read past the end is caught.
-    if (!offerStoredBlock("JPEG_FUZZ", data, std::uint32_t(size))) {
+    // libjpeg is not instrumented, so the block ends at a guard page: a read past its end by
+    // anyone faults at once.
+    GuardedBlock block{};
+    if (!makeGuardedBlock(block, data, size) ||
+        !offerStoredBlock("JPEG_FUZZ", block.data, std::uint32_t(block.size))) {
         std::abort();
     }
     Picture picture{};
     const bool decoded = decodePicture(picture, "JPEG_FUZZ");
     withdrawOfferedBlocks();
+    releaseGuardedBlock(block);
     if (picture.texture != 0 || decoded != (picture.pixels != nullptr)) {
         std::abort();
     }

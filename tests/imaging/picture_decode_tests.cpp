@@ -12,6 +12,7 @@
 #include "imaging/picture.h"
 #include "imaging/stored_blocks.h"
 #include "jpeg_fixtures.h"
+#include "support/guarded_block.h"
 
 namespace {
 
@@ -201,17 +202,16 @@ TEST_P(DamagedStream, FailsAtOnceKeepingOnlyTheHeaderValues) {
     const DamageCase& c = GetParam();
     // A real picture's size, so that a decoder running on into the rows has work to do.
     const Bytes damaged = c.damage(twoBandJpeg(64, 48, 3, 230, 30));
-    // Copied into a block of its own size, so that any read past its end is caught by the
-    // address sanitizer.
-    std::uint8_t* block = new std::uint8_t[damaged.size()];
-    std::memcpy(block, damaged.data(), damaged.size());
-    ASSERT_TRUE(offerStoredBlock("JPEG_DAMAGED", block, std::uint32_t(damaged.size())));
+    // A read past the block's end faults at once instead of meeting whatever follows.
+    GuardedBlock block{};
+    ASSERT_TRUE(makeGuardedBlock(block, damaged.data(), damaged.size()));
+    ASSERT_TRUE(offerStoredBlock("JPEG_DAMAGED", block.data, std::uint32_t(block.size)));
 
     Picture picture{};
     testing::internal::CaptureStderr();
     const bool loaded = loadPicture(picture, "JPEG_DAMAGED");
     const std::string messages = testing::internal::GetCapturedStderr();
-    delete[] block;
+    releaseGuardedBlock(block);
 
     EXPECT_FALSE(loaded);
     EXPECT_GE(lineCount(messages), 1);
