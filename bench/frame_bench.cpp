@@ -116,8 +116,10 @@ void drawFloor(Scene& scene) {
 }
 
 struct CaseResult {
-    Percentiles frame;  // the kaleidoscope
-    Percentiles floor;  // the fill floor
+    Percentiles frame;         // the kaleidoscope
+    Percentiles floor;         // the fill floor
+    double frameSubmitMedian;  // ms in Scene::draw before the wait for the rasterizer
+    double floorSubmitMedian;  // the same for the floor
 };
 
 // Kaleidoscope and floor frames alternate at the same scene times, so that both see the same
@@ -125,6 +127,8 @@ struct CaseResult {
 CaseResult runCase(Scene& scene, CaseKind kind, double& sceneTime) {
     std::vector<double> frameTimes;
     std::vector<double> floorTimes;
+    std::vector<double> frameSubmits;
+    std::vector<double> floorSubmits;
     frameTimes.reserve(measuredFrames);
     floorTimes.reserve(measuredFrames);
     for (int frame = -warmupFrames; frame < measuredFrames; ++frame) {
@@ -133,20 +137,27 @@ CaseResult runCase(Scene& scene, CaseKind kind, double& sceneTime) {
         glFinish();
         double start = nowMs();
         scene.draw(mirrorsRequested);
+        // llvmpipe bins every primitive on this thread and starts its rasterizer threads at the
+        // flush that ends the frame: up to here is the serial part of the frame.
+        double submitted = nowMs();
         glFinish();
         double drawn = nowMs();
         prepareFrame(scene, kind, frame + warmupFrames, sceneTime);
         glFinish();
         double floorStart = nowMs();
         drawFloor(scene);
+        double floorSubmitted = nowMs();
         glFinish();
         double floorDrawn = nowMs();
         if (frame >= 0) {
             frameTimes.push_back(drawn - start);
             floorTimes.push_back(floorDrawn - floorStart);
+            frameSubmits.push_back(submitted - start);
+            floorSubmits.push_back(floorSubmitted - floorStart);
         }
     }
-    return {percentiles(frameTimes), percentiles(floorTimes)};
+    return {percentiles(frameTimes), percentiles(floorTimes), percentiles(frameSubmits).median,
+            percentiles(floorSubmits).median};
 }
 
 const char* threadLabel() {
@@ -169,10 +180,12 @@ bool runFrames(double& sceneTime) {
             Scene scene(size.width, size.height);
             for (const BenchCase& benchCase : cases) {
                 CaseResult r = runCase(scene, benchCase.kind, sceneTime);
-                std::printf("| %d x %d | %s | %s | %.0f | %.2f | %.2f | %.2f | %.2f | %.3f |\n",
-                            size.width, size.height, benchCase.name, threadLabel(), r.frame.fps,
-                            r.frame.median, r.frame.p95, r.frame.p99, r.floor.median,
-                            r.frame.median / r.floor.median);
+                std::printf(
+                    "| %d x %d | %s | %s | %.0f | %.2f | %.2f | %.2f | %.2f | %.3f | %.2f / "
+                    "%.2f |\n",
+                    size.width, size.height, benchCase.name, threadLabel(), r.frame.fps,
+                    r.frame.median, r.frame.p95, r.frame.p99, r.floor.median,
+                    r.frame.median / r.floor.median, r.frameSubmitMedian, r.floorSubmitMedian);
                 std::fflush(stdout);
             }
         }
