@@ -1,0 +1,11 @@
+// The temporary display-mode change of a full-screen window.
+#pragma once
+
+// Whether a mode the display lists is exactly width x height at the asked bits per pixel. X11
+// lists its 24-bit colour in 4-byte pixels, which is what 32 bits per pixel means there.
+bool displayModeFits(int modeWidth, int modeHeight, int modeBitsPerPixel, int modeBytesPerPixel,
+                     int width, int height, int bits);
+
+// Succeeds only when the display lists exactly that mode. The screen switches to it when the
+// full-screen window is shown (applyDisplayMode), and the desktop mode returns with the window.
+bool changeDisplayMode(int width, int height, int bits);

@@ -1,0 +1,33 @@
+#include "shell/message_box.h"
+
+#include <SDL.h>
+
+namespace {
+
+enum StartAnswer { answerYes = 1, answerNo = 2 };  // button ids
+
+}  // namespace
+
+bool askFullscreenQuestion() {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, answerYes, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, answerNo, "No"},
+    };
+    // SDL has no question icon; the information one is the nearest.
+    SDL_MessageBoxData box = {};
+    box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = nullptr;
+    box.title = "Start FullScreen?";
+    box.message = "Would You Like To Run In Fullscreen Mode?";
+    box.numbuttons = SDL_arraysize(buttons);
+    box.buttons = buttons;
+    int answer = -1;
+    if (SDL_ShowMessageBox(&box, &answer) != 0) {
+        return true;
+    }
+    return answer != answerNo;
+}
+
+void showErrorBox(const char* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Error", text, nullptr);
+}

@@ -1,0 +1,172 @@
+#include "shell/program.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "scene/scene.h"
+#include "shell/application.h"
+#include "shell/frame_replay.h"
+#include "shell/gl_window.h"
+#include "shell/message_box.h"
+#include "shell/window_proc.h"
+
+void* programInstance = nullptr;
+int programLooping = 0;
+int fullscreenRequested = 0;
+Uint32 WM_TOGGLEFULLSCREEN = 0;
+Uint32 WM_QUIT = 0;
+
+namespace {
+
+std::int64_t monotonicNow() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void postWindowEvent(GLWindow& record, Uint32 type) {
+    SDL_Event event = {};
+    event.type = type;
+    event.user.windowID = SDL_GetWindowID(record.window);
+    SDL_PushEvent(&event);
+}
+
+// The next event for the record's window, waiting for one if asked. SDL keeps the events of a
+// destroyed window queued, so events of windows that no longer exist are dropped: a stale toggle
+// or quit never reaches the next window. SDL_QUIT (SIGTERM, SIGINT) is this window's close request.
+bool takeWindowEvent(GLWindow& record, SDL_Event& event, bool wait) {
+    const Uint32 windowID = SDL_GetWindowID(record.window);
+    for (;;) {
+        int taken = wait ? SDL_WaitEvent(&event) : SDL_PollEvent(&event);
+        if (taken == 0) {
+            return false;
+        }
+        if (event.type == SDL_QUIT) {
+            event = {};
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_CLOSE;
+            event.window.windowID = windowID;
+            return true;
+        }
+        if (eventWindowID(event) == windowID) {
+            return true;
+        }
+    }
+}
+
+// Blocks until an event arrives or the next frame is due; the event stays queued.
+void waitForFrame(std::int64_t nanoseconds) {
+    int milliseconds = int((nanoseconds + 999999) / 1000000);
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+// Each turn handles one event, or else draws one frame; a minimised window waits for events.
+void runMessagePump(GLWindow& record) {
+    SDL_Event event;
+    for (;;) {
+        bool taken = takeWindowEvent(record, event, false);
+        if (!taken && !record.visible) {
+            taken = takeWindowEvent(record, event, true);
+        }
+        if (taken) {
+            if (event.type == WM_QUIT) {
+                return;
+            }
+            windowProc(event);
+            continue;
+        }
+        std::int64_t wait = record.pacer.waitBefore(monotonicNow());
+        if (wait > 0) {
+            waitForFrame(wait);
+            continue;
+        }
+        drawFrame(record);
+    }
+}
+
+}  // namespace
+
+bool registerWindowClass(const Application& application) {
+    // SDL takes the X11 class name from here; a constant of the program, not a setting.
+    setenv("SDL_VIDEO_X11_WMCLASS", application.className, 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        showErrorBox("RegisterClassEx Failed!");
+        return false;
+    }
+    WM_TOGGLEFULLSCREEN = SDL_RegisterEvents(2);
+    if (WM_TOGGLEFULLSCREEN == Uint32(-1)) {
+        SDL_Quit();
+        showErrorBox("RegisterClassEx Failed!");
+        return false;
+    }
+    WM_QUIT = WM_TOGGLEFULLSCREEN + 1;
+    // Commands act on key codes; no characters are made from them.
+    SDL_StopTextInput();
+    // SDL keeps the screen saver and the display's power-off away while a window is up.
+    SDL_DisableScreenSaver();
+    return true;
+}
+
+void unregisterWindowClass(const Application&) { SDL_Quit(); }
+
+void terminateApplication(GLWindow& record) {
+    postWindowEvent(record, WM_QUIT);
+    programLooping = 0;
+}
+
+void requestFullscreenToggle(GLWindow& record) { postWindowEvent(record, WM_TOGGLEFULLSCREEN); }
+
+void drawFrame(GLWindow& record) {
+    record.scene->draw(mirrorsRequested);
+    SDL_GL_SwapWindow(record.window);
+    record.pacer.frameShown(monotonicNow());
+}
+
+int runProgram() {
+    static Application application;
+    static GLWindow glWindow;
+    programInstance = dlopen(nullptr, RTLD_NOW);
+    currentGLWindow = &glWindow;
+    application.instance = programInstance;
+    application.className = "OpenGL";
+    glWindow = {};
+    glWindow.application = &application;
+    glWindow.title = "Glimmerdale";
+    glWindow.colorBits = 32;
+    glWindow.fullscreen = 1;
+    if (askFullscreenQuestion()) {
+        glWindow.requestedWidth = 1024;
+        glWindow.requestedHeight = 768;
+    } else {
+        glWindow.fullscreen = 0;
+        glWindow.requestedWidth = 640;
+        glWindow.requestedHeight = 640;
+    }
+    if (!registerWindowClass(application)) {
+        showErrorBox("Error Registering Window Class!");
+        return -1;
+    }
+    recordClockReadings();
+    programLooping = 1;
+    fullscreenRequested = glWindow.fullscreen;
+    while (programLooping) {
+        glWindow.fullscreen = fullscreenRequested;
+        int clientWidth = 0;
+        int clientHeight = 0;
+        if (!createGLWindow(glWindow, clientWidth, clientHeight)) {
+            showErrorBox("Error Creating OpenGL Window");
+            programLooping = 0;
+            break;
+        }
+        glWindow.scene = new Scene(clientWidth, clientHeight);
+        runMessagePump(glWindow);
+        delete glWindow.scene;
+        glWindow.scene = nullptr;
+        destroyGLWindow(glWindow);
+    }
+    unregisterWindowClass(application);
+    return 0;
+}

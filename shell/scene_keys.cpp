@@ -1,0 +1,20 @@
+#include "shell/scene_keys.h"
+
+#include "imaging/snapshot.h"
+#include "scene/scene.h"
+#include "shell/application.h"
+#include "shell/frame_replay.h"
+
+void selectSymmetryCommand(GLWindow& record, int index) {
+    if (record.scene != nullptr) {
+        record.scene->selectSymmetry(index, true);
+    }
+}
+
+void snapshotCommand(GLWindow& record) {
+    if (record.scene == nullptr) {
+        return;
+    }
+    redrawLastFrame(record);
+    saveSnapshot(*record.scene);
+}

@@ -1,0 +1,9 @@
+// The key commands that act on the scene: the digit keys pick a symmetry, P saves a snapshot.
+#pragma once
+
+struct GLWindow;
+
+// index 0 to 6 picks ten to twenty-two wedges; the change glides from the angle on the screen.
+void selectSymmetryCommand(GLWindow& record, int index);
+// Writes the view as it is on the screen into the next snapshot file.
+void snapshotCommand(GLWindow& record);

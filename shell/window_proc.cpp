@@ -1,0 +1,131 @@
+#include "shell/window_proc.h"
+
+#include <SDL.h>
+
+#include "shell/application.h"
+#include "shell/gl_window.h"
+#include "shell/scene_keys.h"
+
+namespace {
+
+struct KeyTableRow {
+    SDL_Keycode first;   // first key code of the row
+    SDL_Keycode last;    // last key code of the row, inclusive
+    KeyCommand command;
+};
+
+const KeyTableRow keyTable[] = {
+    {SDLK_ESCAPE, SDLK_ESCAPE, KeyCommand::terminate},
+    {SDLK_F1, SDLK_F1, KeyCommand::toggleFullscreen},
+    {SDLK_1, SDLK_7, KeyCommand::selectSymmetry},
+    {SDLK_p, SDLK_p, KeyCommand::snapshot},
+};
+
+void toggleFullscreen(GLWindow& record) {
+    fullscreenRequested = fullscreenRequested ? 0 : 1;
+    SDL_Event quit = {};
+    quit.type = WM_QUIT;
+    quit.user.windowID = SDL_GetWindowID(record.window);
+    SDL_PushEvent(&quit);
+}
+
+void handleWindowEvent(GLWindow& record, const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        reshapeScene(event.data1, event.data2);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: {
+        record.visible = 1;
+        int width = 0;
+        int height = 0;
+        SDL_GL_GetDrawableSize(record.window, &width, &height);
+        reshapeScene(width, height);
+        break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED:
+        record.visible = 0;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        // The window itself goes with the teardown after the pump.
+        terminateApplication(record);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+KeyCommand keyCommand(SDL_Keycode key) {
+    for (const KeyTableRow& row : keyTable) {
+        if (key >= row.first && key <= row.last) {
+            return row.command;
+        }
+    }
+    return KeyCommand::none;
+}
+
+void runKeyCommand(GLWindow& record, SDL_Keycode key) {
+    switch (keyCommand(key)) {
+    case KeyCommand::terminate:
+        terminateApplication(record);
+        break;
+    case KeyCommand::toggleFullscreen:
+        requestFullscreenToggle(record);
+        break;
+    case KeyCommand::selectSymmetry:
+        selectSymmetryCommand(record, int(key - SDLK_1));
+        break;
+    case KeyCommand::snapshot:
+        snapshotCommand(record);
+        break;
+    case KeyCommand::none:
+        break;
+    }
+}
+
+Uint32 eventWindowID(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return event.key.windowID;
+    case SDL_TEXTEDITING:
+        return event.edit.windowID;
+    case SDL_TEXTINPUT:
+        return event.text.windowID;
+    case SDL_MOUSEMOTION:
+        return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return event.wheel.windowID;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE:
+        return event.drop.windowID;
+    default:
+        return event.type >= SDL_USEREVENT ? event.user.windowID : 0;
+    }
+}
+
+void windowProc(const SDL_Event& event) {
+    GLWindow* record = attachedGLWindow(SDL_GetWindowFromID(eventWindowID(event)));
+    if (record == nullptr) {
+        return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+        handleWindowEvent(*record, event.window);
+    } else if (event.type == SDL_KEYDOWN) {
+        // With Alt held a key is the window manager's (Alt+F4 closes), not a command.
+        if ((event.key.keysym.mod & KMOD_ALT) == 0) {
+            runKeyCommand(*record, event.key.keysym.sym);
+        }
+    } else if (event.type == WM_TOGGLEFULLSCREEN) {
+        toggleFullscreen(*record);
+    }
+}

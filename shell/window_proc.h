@@ -1,0 +1,25 @@
+// The window procedure: turns the events of the program's window into its behaviour, through
+// the key table for key presses.
+#pragma once
+
+#include <SDL_events.h>
+#include <SDL_keycode.h>
+
+struct GLWindow;
+
+enum class KeyCommand {
+    none,
+    terminate,         // Escape: the run ends
+    toggleFullscreen,  // F1: the next window has the other display mode
+    selectSymmetry,    // 1 to 7 of the main keyboard
+    snapshot,          // P
+};
+
+// The command of a key by its key code (the key, not the character); keypad digits have none.
+KeyCommand keyCommand(SDL_Keycode key);
+void runKeyCommand(GLWindow& record, SDL_Keycode key);
+
+// Handles one event of the window that event names; events of other windows do nothing.
+void windowProc(const SDL_Event& event);
+// The window an event is addressed to by id, or 0 when it names none.
+Uint32 eventWindowID(const SDL_Event& event);
