@@ -51,6 +51,11 @@ bool takeWindowEvent(GLWindow& record, SDL_Event& event, bool wait) {
             event.window.windowID = windowID;
             return true;
         }
+        // SDL takes the keyboard focus a moment after the window got it, and names no window
+        // for keys typed meanwhile; only this program's window can have sent them.
+        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.windowID == 0) {
+            event.key.windowID = windowID;
+        }
         if (eventWindowID(event) == windowID) {
             return true;
         }

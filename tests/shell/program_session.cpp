@@ -1,0 +1,396 @@
+#include "program_session.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// Windows come and go while the tests look at the tree; a vanished one is no failure.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool collect(ChildProcess& child, bool block) {
+    if (child.pid == 0 || child.ended) {
+        return true;
+    }
+    int status = 0;
+    pid_t done = waitpid(child.pid, &status, block ? 0 : WNOHANG);
+    if (done != child.pid) {
+        return false;
+    }
+    child.ended = true;
+    child.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
+// SDL names its windows, message boxes included, in _NET_WM_NAME; WM_NAME is the fallback.
+std::string windowName(Display* display, Window window) {
+    static Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    static Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string result;
+    if (XGetWindowProperty(display, window, netName, 0, 256, False, utf8, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        result.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+        return result;
+    }
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name != nullptr) {
+        result = name;
+        XFree(name);
+    }
+    return result;
+}
+
+Window findNamed(Display* display, Window under, const std::string& name) {
+    if (windowName(display, under) == name) {
+        return under;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, under, &root, &parent, &children, &count)) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = count; i > 0 && found == 0; --i) {
+        found = findNamed(display, children[i - 1], name);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& condition, double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (secondsSince(start) > seconds) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool startChild(ChildProcess& child, const std::vector<std::string>& command,
+                const std::string& directory, const std::string& display,
+                const std::string& logPath) {
+    child = ChildProcess{};
+    std::vector<char*> argv;
+    for (const std::string& part : command) {
+        argv.push_back(const_cast<char*>(part.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        setsid();
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int nothing = open("/dev/null", O_RDONLY);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        if (nothing >= 0) {
+            dup2(nothing, 0);
+        }
+        if (!directory.empty() && chdir(directory.c_str()) != 0) {
+            _exit(126);
+        }
+        if (!display.empty()) {
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    child.pid = pid;
+    return true;
+}
+
+bool waitForExit(ChildProcess& child, double seconds) {
+    return waitUntil([&] { return collect(child, false); }, seconds);
+}
+
+void stopChild(ChildProcess& child) {
+    if (child.pid == 0 || collect(child, false)) {
+        return;
+    }
+    kill(-child.pid, SIGTERM);
+    if (!waitForExit(child, 5.0)) {
+        kill(-child.pid, SIGKILL);
+        collect(child, true);
+    }
+    // Whatever else the group started goes too.
+    kill(-child.pid, SIGKILL);
+}
+
+bool runCommand(const std::vector<std::string>& command, const std::string& display) {
+    ChildProcess child;
+    if (!startChild(child, command, "", display, "/dev/null")) {
+        return false;
+    }
+    if (!waitForExit(child, 20.0)) {
+        stopChild(child);
+        return false;
+    }
+    return child.exitStatus == 0;
+}
+
+XSession::~XSession() {
+    if (display != nullptr) {
+        XCloseDisplay(display);
+    }
+    stopChild(windowManager);
+    stopChild(server);
+}
+
+bool XSession::start(const std::string& logDirectory) {
+    XSetErrorHandler(ignoreXErrors);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return false;
+    }
+    // The server picks a free display itself and writes its number to the pipe.
+    fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
+    const std::string displayFd = std::to_string(pipeEnds[1]);
+    bool started = startChild(server,
+                              {"Xvfb", "-displayfd", displayFd, "-noreset", "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"},
+                              "", "", logDirectory + "/xvfb.log");
+    close(pipeEnds[1]);
+    if (!started) {
+        close(pipeEnds[0]);
+        return false;
+    }
+    std::string number;
+    char c = 0;
+    while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(pipeEnds[0]);
+    if (number.empty()) {
+        return false;
+    }
+    displayName = ":" + number;
+    display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    if (!startChild(windowManager, {"openbox"}, "", displayName, logDirectory + "/openbox.log")) {
+        return false;
+    }
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    return waitUntil(
+        [&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &items, &after, &data);
+            if (data != nullptr) {
+                XFree(data);
+            }
+            return items > 0;
+        },
+        20.0);
+}
+
+Window XSession::findWindow(const std::string& name) {
+    XSync(display, False);
+    return findNamed(display, DefaultRootWindow(display), name);
+}
+
+Window XSession::waitForWindow(const std::string& name, double seconds) {
+    Window found = 0;
+    waitUntil([&] { return (found = findWindow(name)) != 0; }, seconds);
+    return found;
+}
+
+bool XSession::windowPlace(Window window, WindowPlace& place) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+        return false;
+    }
+    Window root = DefaultRootWindow(display);
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, root, 0, 0, &place.x, &place.y, &child)) {
+        return false;
+    }
+    place.width = attributes.width;
+    place.height = attributes.height;
+    // The frame is the ancestor that is a child of the root.
+    Window frame = window;
+    for (;;) {
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, frame, &root, &parent, &children, &count)) {
+            return false;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root) {
+            break;
+        }
+        frame = parent;
+    }
+    XWindowAttributes frameAttributes;
+    if (!XGetWindowAttributes(display, frame, &frameAttributes)) {
+        return false;
+    }
+    place.frameX = frameAttributes.x;
+    place.frameY = frameAttributes.y;
+    place.frameWidth = frameAttributes.width + 2 * frameAttributes.border_width;
+    place.frameHeight = frameAttributes.height + 2 * frameAttributes.border_width;
+    return true;
+}
+
+bool XSession::hasFocus(Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == window;
+}
+
+std::string XSession::windowClass(Window window) {
+    XClassHint hint = {};
+    if (!XGetClassHint(display, window, &hint)) {
+        return "";
+    }
+    std::string result = hint.res_class != nullptr ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return result;
+}
+
+bool XSession::capture(Window window, RgbImage& image) {
+    // From the screen itself, where the window's client area is shown.
+    WindowPlace place;
+    if (!windowPlace(window, place) || place.width <= 0 || place.height <= 0) {
+        return false;
+    }
+    XImage* pixels = XGetImage(display, DefaultRootWindow(display), place.x, place.y,
+                               unsigned(place.width), unsigned(place.height), AllPlanes, ZPixmap);
+    if (pixels == nullptr) {
+        return false;
+    }
+    image.width = place.width;
+    image.height = place.height;
+    image.pixels.assign(std::size_t(image.width) * image.height * 3, 0);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            unsigned long pixel = XGetPixel(pixels, x, y);
+            std::uint8_t* out = &image.pixels[(std::size_t(y) * image.width + x) * 3];
+            out[0] = std::uint8_t((pixel & pixels->red_mask) >> 16);
+            out[1] = std::uint8_t((pixel & pixels->green_mask) >> 8);
+            out[2] = std::uint8_t(pixel & pixels->blue_mask);
+        }
+    }
+    XDestroyImage(pixels);
+    return true;
+}
+
+bool XSession::cursorHidden() {
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    if (cursor == nullptr) {
+        return false;
+    }
+    bool hidden = true;
+    for (int i = 0; i < cursor->width * cursor->height; ++i) {
+        if ((cursor->pixels[i] >> 24) != 0) {
+            hidden = false;
+        }
+    }
+    XFree(cursor);
+    return hidden;
+}
+
+bool XSession::xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runCommand(command, displayName);
+}
+
+double processorSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces; the fields after it are plain numbers.
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+        return -1.0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14 || index == 15) {
+            ticks += std::stol(field);
+        }
+    }
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::string programPath() { return GLIMMERDALE_PROGRAM; }
+
+bool ProgramRun::start(const XSession& session, const std::string& name) {
+    directory = (std::filesystem::temp_directory_path() / ("glimmerdale_" + name + "_" +
+                                                           std::to_string(getpid())))
+                    .string();
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    log = directory + ".log";
+    std::filesystem::remove(log);
+    return startChild(process, {programPath()}, directory, session.displayName, log);
+}
+
+bool ProgramRun::answerStartQuestion(XSession& session, const char* key) {
+    Window box = session.waitForWindow("Start FullScreen?", 30.0);
+    if (box == 0) {
+        return false;
+    }
+    return session.xdotool({"key", "--window", std::to_string(box), key});
+}
+
+std::vector<std::string> ProgramRun::files() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,96 @@
+// Running the real program end to end: a display server of its own with a window manager, the
+// program started in a directory of the test's choosing, driven by xdotool and read with Xlib
+// and /proc. Everything started here runs in a process group of its own and is ended by it.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/png_inspect.h"
+
+// Polls until the condition holds or the time is up; the only way these tests wait.
+bool waitUntil(const std::function<bool()>& condition, double seconds);
+
+struct ChildProcess {
+    pid_t pid = 0;          // leader of its own process group; 0 when none
+    int exitStatus = -1;    // once it ended: the status it exited with, or -1 after a signal
+    bool ended = false;
+};
+
+// Starts the command in a new session and process group, in directory, with DISPLAY set when
+// display is not empty. Output goes to logPath.
+bool startChild(ChildProcess& child, const std::vector<std::string>& command,
+                const std::string& directory, const std::string& display,
+                const std::string& logPath);
+// Waits for the child to end; false when it is still running after the time.
+bool waitForExit(ChildProcess& child, double seconds);
+// Ends the child's whole process group, politely first.
+void stopChild(ChildProcess& child);
+
+// Runs a command to completion (xdotool); true when it exits with 0.
+bool runCommand(const std::vector<std::string>& command, const std::string& display);
+
+struct WindowPlace {
+    int x = 0;            // client area's top-left corner on the screen, pixels
+    int y = 0;
+    int width = 0;        // client area, pixels
+    int height = 0;
+    int frameX = 0;       // outermost window around the client (the frame), on the screen
+    int frameY = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+};
+
+class XSession {
+public:
+    XSession() = default;
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // An Xvfb of 1024 x 768 at 24 bits on a free display, with openbox managing it.
+    bool start(const std::string& logDirectory);
+
+    // The client window whose name is exactly name, or 0.
+    Window findWindow(const std::string& name);
+    Window waitForWindow(const std::string& name, double seconds);
+    bool windowPlace(Window window, WindowPlace& place);
+    // Keys typed go to this window.
+    bool hasFocus(Window window);
+    std::string windowClass(Window window);
+    // The window's pixels as on the screen.
+    bool capture(Window window, RgbImage& image);
+    // The cursor shown where the pointer is has no visible pixel.
+    bool cursorHidden();
+
+    bool xdotool(const std::vector<std::string>& arguments);
+
+    std::string displayName;  // ":N"
+    Display* display = nullptr;
+
+private:
+    ChildProcess server;
+    ChildProcess windowManager;
+};
+
+// The processor time a process has used so far, user and system, seconds.
+double processorSeconds(pid_t pid);
+
+// The program under test, started from the build folder into its own directory.
+struct ProgramRun {
+    ChildProcess process;
+    std::string directory;  // current directory of the program, made by start
+    std::string log;        // its standard output and error
+
+    bool start(const XSession& session, const std::string& name);
+    // Answers the start-up question with Return (Yes) or Escape (No).
+    bool answerStartQuestion(XSession& session, const char* key);
+    std::string file(const std::string& name) const { return directory + "/" + name; }
+    std::vector<std::string> files() const;
+};
+
+std::string programPath();

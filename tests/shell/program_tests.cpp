@@ -1,0 +1,371 @@
+// The real program end to end, on a display server of its own: the start-up question, the
+// windows it makes, its keys, its snapshot files and the ways it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "image_checks.h"
+#include "program_session.h"
+
+namespace {
+
+constexpr double startSeconds = 60.0;  // generous: a loaded 2-core machine is slow to start
+constexpr double stepSeconds = 30.0;   // for one window, file or exit to come
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        logDirectory = (std::filesystem::temp_directory_path() /
+                        ("glimmerdale_x_" + std::to_string(getpid()) + "_" + test))
+                           .string();
+        std::filesystem::create_directories(logDirectory);
+        ASSERT_TRUE(session.start(logDirectory)) << "no display server";
+    }
+    void TearDown() override {
+        stopChild(run.process);
+        if (!HasFailure()) {
+            std::filesystem::remove_all(run.directory);
+            std::filesystem::remove(run.log);
+            std::filesystem::remove_all(logDirectory);
+        }
+    }
+
+    // Starts the program and answers the question; key "Return" is Yes, "Escape" No.
+    void startAnswering(const char* key) {
+        ASSERT_TRUE(run.start(session, "run")) << "cannot start " << programPath();
+        ASSERT_TRUE(run.answerStartQuestion(session, key)) << "no start-up question";
+    }
+
+    // Waits for a program window other than previous with a client area of that size that has
+    // the keyboard, and gives where it is.
+    Window waitForWindowOfSize(Window previous, int width, int height, WindowPlace& place) {
+        Window window = 0;
+        bool found = waitUntil(
+            [&] {
+                window = session.findWindow("Glimmerdale");
+                return window != 0 && window != previous && session.windowPlace(window, place) &&
+                       place.width == width && place.height == height && session.hasFocus(window);
+            },
+            startSeconds);
+        EXPECT_TRUE(found) << "no focused window of " << width << " x " << height
+                           << "; last seen " << place.width << " x " << place.height;
+        return found ? window : 0;
+    }
+
+    bool press(const std::string& keys) { return session.xdotool({"key", keys}); }
+
+    // Waits until the snapshot file is complete and decodes it.
+    bool waitForSnapshot(const std::string& name, RgbImage& image) {
+        return waitUntil([&] { return decodePng(run.file(name), image); }, stepSeconds);
+    }
+
+    // Waits until the picture on the screen has moved on.
+    bool drawingGoesOn(Window window) {
+        RgbImage first;
+        if (!waitUntil([&] { return session.capture(window, first); }, stepSeconds)) {
+            return false;
+        }
+        return waitUntil(
+            [&] {
+                RgbImage later;
+                return session.capture(window, later) && meanDifference(first, later) > 1.0;
+            },
+            stepSeconds);
+    }
+
+    bool endsWithStatus(int status) {
+        return waitForExit(run.process, stepSeconds) && run.process.exitStatus == status;
+    }
+
+    std::string logDirectory;
+    XSession session;
+    ProgramRun run;
+};
+
+void expectFrameAtTopLeft(const WindowPlace& place) {
+    EXPECT_EQ(place.frameX, 0);
+    EXPECT_EQ(place.frameY, 0);
+    // A frame, not a bare window: the client sits inside it.
+    EXPECT_GT(place.frameWidth, place.width);
+    EXPECT_GT(place.frameHeight, place.height);
+}
+
+TEST_F(Program, AnsweredNoDrawsInAFramedWindowAtTheTopLeft) {
+    startAnswering("Escape");
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    expectFrameAtTopLeft(place);
+    EXPECT_EQ(session.windowClass(window), "OpenGL");
+    ASSERT_TRUE(drawingGoesOn(window));
+    RgbImage screen;
+    ASSERT_TRUE(session.capture(window, screen));
+    EXPECT_GT(contrast(screen), 10.0) << "the window shows no picture";
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+TEST_F(Program, PKeepsEachSnapshotUnderTheNextNameWithItsTexts) {
+    startAnswering("Escape");
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(drawingGoesOn(window));
+    // P is the key, whatever the case of the letter it would type.
+    const std::vector<std::string> presses[] = {
+        {"key", "p"}, {"key", "shift+p"}, {"key", "Caps_Lock", "p", "Caps_Lock"}};
+    const std::vector<std::string> names = {"snap_632_x_576_1.png", "snap_632_x_576_2.png",
+                                            "snap_632_x_576_3.png"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(session.xdotool(presses[i]));
+        RgbImage image;
+        ASSERT_TRUE(waitForSnapshot(names[i], image)) << presses[i][1];
+        EXPECT_GT(contrast(image), 10.0) << names[i];
+    }
+    EXPECT_EQ(run.files(), names);
+
+    for (const std::string& name : names) {
+        std::vector<PngChunk> chunks;
+        ASSERT_TRUE(readPngChunks(run.file(name), chunks)) << name;
+        std::vector<std::string> kinds;
+        for (const PngChunk& chunk : chunks) {
+            if (kinds.empty() || kinds.back() != chunk.type || chunk.type != "IDAT") {
+                kinds.push_back(chunk.type);
+            }
+        }
+        EXPECT_EQ(kinds, (std::vector<std::string>{"IHDR", "tEXt", "tEXt", "zTXt", "IDAT", "IEND"}))
+            << name;
+        ASSERT_GE(chunks.size(), 4u);
+        const std::string expected[3][2] = {
+            {"Title", name}, {"Author", "Tamsel"}, {"Description", "Kaleidoscope Snapshot"}};
+        for (int i = 0; i < 3; ++i) {
+            std::string keyword;
+            std::string text;
+            ASSERT_TRUE(textChunk(chunks[1 + i], keyword, text)) << name;
+            EXPECT_EQ(keyword, expected[i][0]) << name;
+            EXPECT_EQ(text, expected[i][1]) << name;
+        }
+    }
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+TEST_F(Program, ASnapshotHoldsTheFrameOnTheScreenMirroredAboutTheCentre) {
+    startAnswering("Escape");
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(drawingGoesOn(window));
+    // No frame is shown while the file is being written, so a screen capture taken between
+    // the file's creation and its completion shows the very frame the snapshot holds. A capture
+    // that comes too late proves nothing, and the snapshot is taken again.
+    RgbImage snapshot;
+    RgbImage screen;
+    bool capturedWhileWriting = false;
+    for (int attempt = 1; attempt <= 8 && !capturedWhileWriting; ++attempt) {
+        const std::string name = run.file("snap_632_x_576_" + std::to_string(attempt) + ".png");
+        ASSERT_TRUE(press("p"));
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(name); }, stepSeconds));
+        ASSERT_TRUE(session.capture(window, screen));
+        capturedWhileWriting = !decodePng(name, snapshot);
+        ASSERT_TRUE(waitUntil([&] { return decodePng(name, snapshot); }, stepSeconds));
+    }
+    ASSERT_TRUE(capturedWhileWriting) << "every capture came after its snapshot was written";
+    ASSERT_EQ(snapshot.width, screen.width);
+    ASSERT_EQ(snapshot.height, screen.height);
+    const double same = meanDifference(snapshot, screen);
+    const double aside = meanDifference(snapshot, screen, 12);
+    // Exactly the screen's pixels: even a picture turned upside down differs in a few.
+    EXPECT_EQ(same, 0.0) << "snapshot " << same << " from the screen; shifted " << aside;
+    EXPECT_GT(aside, 10.0) << "a picture without detail shows nothing";
+    EXPECT_LT(mirrorDifference(boxBlur(snapshot, 1)), 0.1 * aside) << "not mirror-symmetric";
+}
+
+TEST_F(Program, DigitKeysPickTheSymmetryAndKeypadDigitsDoNot) {
+    startAnswering("Escape");
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(press("3"));
+    // The change of symmetry glides for two seconds of scene time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(press("p"));
+    RgbImage fourteen;
+    ASSERT_TRUE(waitForSnapshot("snap_632_x_576_1.png", fourteen));
+    ASSERT_TRUE(press("KP_1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(press("p"));
+    RgbImage afterKeypad;
+    ASSERT_TRUE(waitForSnapshot("snap_632_x_576_2.png", afterKeypad));
+
+    // Fourteen wedges repeat every seventh of a turn; ten or twelve or sixteen do not.
+    struct Turn {
+        const char* what;
+        const RgbImage* image;
+    };
+    for (const Turn& turn : {Turn{"after 3", &fourteen}, Turn{"after keypad 1", &afterKeypad}}) {
+        const RgbImage soft = boxBlur(*turn.image, 2);
+        const double seventh = rotationDifference(soft, 360.0 / 7);
+        const double fifth = rotationDifference(soft, 360.0 / 5);
+        const double sixth = rotationDifference(soft, 360.0 / 6);
+        const double eighth = rotationDifference(soft, 360.0 / 8);
+        EXPECT_LT(seventh, 0.4 * fifth) << turn.what;
+        EXPECT_LT(seventh, 0.4 * sixth) << turn.what;
+        EXPECT_LT(seventh, 0.4 * eighth) << turn.what;
+    }
+}
+
+TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
+    startAnswering("Return");
+    WindowPlace place;
+    Window full = waitForWindowOfSize(0, 1024, 768, place);
+    ASSERT_NE(full, 0u);
+    EXPECT_EQ(place.x, 0);
+    EXPECT_EQ(place.y, 0);
+    ASSERT_TRUE(session.xdotool({"mousemove", "512", "384"}));
+    EXPECT_TRUE(waitUntil([&] { return session.cursorHidden(); }, stepSeconds)) << "cursor shown";
+    ASSERT_TRUE(press("p"));
+    RgbImage image;
+    EXPECT_TRUE(waitForSnapshot("snap_1024_x_768_1.png", image));
+
+    ASSERT_TRUE(press("F1"));
+    Window framed = waitForWindowOfSize(full, 1016, 704, place);
+    ASSERT_NE(framed, 0u);
+    expectFrameAtTopLeft(place);
+    ASSERT_TRUE(session.xdotool({"mousemove", "300", "300"}));
+    EXPECT_TRUE(waitUntil([&] { return !session.cursorHidden(); }, stepSeconds)) << "cursor hidden";
+    ASSERT_TRUE(press("p"));
+    EXPECT_TRUE(waitForSnapshot("snap_1016_x_704_2.png", image));
+
+    ASSERT_TRUE(press("F1"));
+    Window again = waitForWindowOfSize(framed, 1024, 768, place);
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(place.x, 0);
+    EXPECT_EQ(place.y, 0);
+    ASSERT_TRUE(press("p"));
+    EXPECT_TRUE(waitForSnapshot("snap_1024_x_768_3.png", image));
+    EXPECT_EQ(run.files(), (std::vector<std::string>{"snap_1016_x_704_2.png", "snap_1024_x_768_1.png",
+                                                     "snap_1024_x_768_3.png"}));
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+TEST_F(Program, F1InAWindowedRunFallsBackToTheFullRequestedSizeAfterARefusedMode) {
+    startAnswering("Escape");
+    WindowPlace place;
+    Window first = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(press("F1"));
+    // The display has no 640 x 640 mode.
+    Window box = session.waitForWindow("Error", stepSeconds);
+    ASSERT_NE(box, 0u) << "no mode-switch error";
+    ASSERT_TRUE(session.xdotool({"key", "--window", std::to_string(box), "Return"}));
+    Window large = waitForWindowOfSize(first, 640, 640, place);
+    ASSERT_NE(large, 0u);
+    expectFrameAtTopLeft(place);
+    ASSERT_TRUE(press("F1"));
+    Window small = waitForWindowOfSize(large, 632, 576, place);
+    ASSERT_NE(small, 0u);
+    expectFrameAtTopLeft(place);
+    EXPECT_EQ(session.findWindow("Error"), 0u);
+}
+
+struct Ending {
+    const char* name;
+    void (*end)(XSession& session, Window window, pid_t program);
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+void sendCloseRequest(XSession& session, Window window) {
+    // What the frame's close button does: the window manager is asked to close the window.
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(session.display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // from a pager or the like: a direct user action
+    XSendEvent(session.display, DefaultRootWindow(session.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(session.display);
+}
+
+const Ending endings[] = {
+    {"Escape", [](XSession& session, Window, pid_t) { session.xdotool({"key", "Escape"}); }},
+    {"CloseButton", [](XSession& session, Window window, pid_t) { sendCloseRequest(session, window); }},
+    {"AltF4", [](XSession& session, Window, pid_t) { session.xdotool({"key", "alt+F4"}); }},
+    {"Sigterm", [](XSession&, Window, pid_t program) { kill(program, SIGTERM); }},
+};
+
+class ProgramEnding : public Program, public testing::WithParamInterface<Ending> {};
+
+TEST_P(ProgramEnding, EndsTheRunWithStatusZero) {
+    startAnswering("Escape");
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(drawingGoesOn(window));
+    GetParam().end(session, window, run.process.pid);
+    EXPECT_TRUE(endsWithStatus(0)) << "status " << run.process.exitStatus;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnding, testing::ValuesIn(endings),
+                         [](const testing::TestParamInfo<Ending>& info) { return info.param.name; });
+
+TEST_F(Program, MinimisedItDrawsNothingAndWaitsWithoutProcessorTime) {
+    startAnswering("Escape");
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(drawingGoesOn(window));
+    ASSERT_TRUE(session.xdotool({"windowminimize", "--sync", std::to_string(window)}));
+    // Let the last frame and the minimise itself settle before measuring.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double before = processorSeconds(run.process.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double used = processorSeconds(run.process.pid) - before;
+    EXPECT_LT(used, 0.3) << "seconds of processor time while minimised for 3 s";
+
+    ASSERT_TRUE(session.xdotool({"windowactivate", "--sync", std::to_string(window)}));
+    EXPECT_TRUE(drawingGoesOn(window)) << "no drawing after restoring";
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+TEST_F(Program, ASnapshotThatCannotBeWrittenLeavesNoFileAndUsesItsNumber) {
+    ASSERT_TRUE(run.start(session, "run"));
+    // The first name is taken by a directory, which not even root can open as a file; the
+    // directory itself is closed to writing for anyone else.
+    ASSERT_EQ(mkdir(run.file("snap_632_x_576_1.png").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(run.directory.c_str(), 0555), 0);
+    ASSERT_TRUE(run.answerStartQuestion(session, "Escape"));
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(press("p"));
+    // The program takes the key and draws on.
+    ASSERT_TRUE(drawingGoesOn(window));
+    EXPECT_TRUE(std::filesystem::is_empty(run.file("snap_632_x_576_1.png")));
+    EXPECT_EQ(run.files(), std::vector<std::string>{"snap_632_x_576_1.png"});
+
+    ASSERT_EQ(chmod(run.directory.c_str(), 0755), 0);
+    ASSERT_TRUE(press("p"));
+    RgbImage image;
+    EXPECT_TRUE(waitForSnapshot("snap_632_x_576_2.png", image));
+    EXPECT_EQ(run.files(), (std::vector<std::string>{"snap_632_x_576_1.png", "snap_632_x_576_2.png"}));
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+}  // namespace
