@@ -1,0 +1,119 @@
+#include "support/probed_run.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+long statusField(const std::string& status, const std::string& name) {
+    std::size_t at = status.find("\n" + name + ":");
+    if (at == std::string::npos) {
+        return -1;
+    }
+    return std::stol(status.substr(at + name.size() + 2));
+}
+
+int countEntries(const std::string& folder) {
+    std::error_code error;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return error ? -1 : count;
+}
+
+}  // namespace
+
+bool readFootprint(pid_t pid, ProcessFootprint& footprint) {
+    const std::string folder = "/proc/" + std::to_string(pid);
+    std::ifstream in(folder + "/status");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string status = "\n" + text.str();
+    footprint.residentKiB = statusField(status, "VmRSS");
+    footprint.peakKiB = statusField(status, "VmHWM");
+    footprint.threads = int(statusField(status, "Threads"));
+    footprint.openFiles = countEntries(folder + "/fd");
+    return footprint.residentKiB >= 0 && footprint.threads > 0 && footprint.openFiles >= 0;
+}
+
+bool waitForProgramFocus(XSession& session, double seconds) {
+    return waitUntil(
+        [&] {
+            Window program = session.findWindow("Glimmerdale");
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(session.display, &focus, &revert);
+            return program != 0 && focus == program;
+        },
+        seconds);
+}
+
+std::string probePreload() {
+    return GLIMMERDALE_PROBE_PRELOAD;
+}
+
+ProbedRun::~ProbedRun() {
+    stop();
+}
+
+bool ProbedRun::start(const XSession& session, const std::string& name,
+                      const std::string& program) {
+    ProgramRun& r = run;
+    r.directory = (std::filesystem::temp_directory_path() /
+                   ("glimmerdale_" + name + "_" + std::to_string(getpid())))
+                      .string();
+    std::filesystem::remove_all(r.directory);
+    std::filesystem::create_directories(r.directory);
+    r.log = r.directory + ".log";
+    std::filesystem::remove(r.log);
+    countersPath = r.directory + ".probe";
+    counters = mapProbeCounters(countersPath.c_str(), true);
+    if (counters == nullptr) {
+        return false;
+    }
+    // What the environment preloads already stays preloaded after the probe: the sanitizer pass
+    // keeps Mesa's driver loaded that way.
+    std::string preload = probePreload();
+    if (const char* inherited = std::getenv("LD_PRELOAD"); inherited != nullptr && *inherited) {
+        preload += std::string(":") + inherited;
+    }
+    // env starts the program in its place, so the process id is the program's.
+    return startChild(
+        r.process,
+        {"env", "LD_PRELOAD=" + preload, std::string(probeFileVariable) + "=" + countersPath,
+         program.empty() ? programPath() : program},
+        r.directory, session.displayName, r.log);
+}
+
+std::int64_t ProbedRun::frames() const {
+    return counters == nullptr ? 0 : __atomic_load_n(&counters->frames, __ATOMIC_ACQUIRE);
+}
+
+bool ProbedRun::waitForMoreFrames(std::int64_t count, double seconds) const {
+    const std::int64_t target = frames() + count;
+    return waitUntil([&] { return frames() >= target; }, seconds);
+}
+
+bool ProbedRun::waitForWindowsCreated(std::int64_t windows, double seconds) const {
+    return waitUntil(
+        [&] {
+            return counters != nullptr &&
+                   __atomic_load_n(&counters->windowsCreated, __ATOMIC_ACQUIRE) >= windows;
+        },
+        seconds);
+}
+
+void ProbedRun::stop() {
+    stopChild(run.process);
+    unmapProbeCounters(counters);
+    counters = nullptr;
+    if (!countersPath.empty()) {
+        std::filesystem::remove(countersPath);
+    }
+}

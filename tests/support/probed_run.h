@@ -1,0 +1,47 @@
+// The program run under Xvfb with the SDL probe preloaded, so that a test can count its frames,
+// windows, GL contexts and texture names, and read its footprint from /proc, while it runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "program_session.h"
+#include "support/sdl_probe.h"
+
+struct ProcessFootprint {
+    long residentKiB;  // VmRSS
+    long peakKiB;      // VmHWM
+    int threads;       // tasks of the process
+    int openFiles;     // entries of /proc/PID/fd
+};
+
+bool readFootprint(pid_t pid, ProcessFootprint& footprint);
+
+struct ProbedRun {
+    ProgramRun run;                     // process, current directory and log of the program
+    std::string countersPath;           // the probe's shared file
+    ProbeCounters* counters = nullptr;  // mapped from countersPath while the run lasts
+
+    ProbedRun() = default;
+    ~ProbedRun();
+    ProbedRun(const ProbedRun&) = delete;
+    ProbedRun& operator=(const ProbedRun&) = delete;
+
+    // Starts program (a path) in a fresh directory named after name; the build's own program
+    // when program is empty.
+    bool start(const XSession& session, const std::string& name, const std::string& program = "");
+    // The frame counter, read as the probe last wrote it.
+    std::int64_t frames() const;
+    // Waits until at least count frames more than now have been shown.
+    bool waitForMoreFrames(std::int64_t count, double seconds) const;
+    // Waits until the program has made windows windows (counting those already gone).
+    bool waitForWindowsCreated(std::int64_t windows, double seconds) const;
+    void stop();
+};
+
+// Waits until the program's window "Glimmerdale" has the keyboard focus, so that keys sent
+// from now on reach it: a new window gets the focus only some time after it shows.
+bool waitForProgramFocus(XSession& session, double seconds);
+
+// The probe library, as built, with any sanitizer runtime that must be loaded before it.
+std::string probePreload();
