@@ -1,0 +1,152 @@
+// Program benchmark: the real program under Xvfb with the SDL probe preloaded. Measures process
+// start to first frame (less the time the start-up question waits for its answer), the peak
+// resident memory, and the processor use of the paced program, full screen and in a window, read
+// from /proc while it runs.
+//
+// Prints Markdown table rows; bench/run starts it.
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/probed_run.h"
+
+namespace {
+
+constexpr int startRuns = 7;               // starts measured, the median reported
+constexpr double cpuWindowSeconds = 10.0;  // how long processor use is watched in each mode
+constexpr double waitSeconds = 60.0;
+
+std::int64_t monotonicNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct StartFigures {
+    double toFirstFrameMs;  // process start to the end of the first swap, less the question
+    double questionMs;      // time inside the start-up question, not counted
+    // Where the time goes, in ms, one after the other:
+    double loadMs;        // exec and loading the libraries, up to the probe's constructor
+    double toQuestionMs;  // from there into the question (SDL's start among it)
+    double toWindowMs;    // from the answer to the first window made
+    double toContextMs;   // the GL context
+    double toFrameMs;     // the scene (pictures, textures) and drawing the first frame
+    double swapMs;        // the first swap
+};
+
+// One run, full screen: the program is started, the question answered with Yes at once, and
+// the time to the first frame taken from the probe's own clock readings.
+struct PacedFigures {
+    double cpuShare;         // processor seconds per wall second
+    double framesPerSecond;  // frames shown over the same stretch
+};
+
+// One run: the program is started and the question answered at once (answer "Return" is Yes,
+// full screen; "Escape" No, a window), and the time to the first frame is taken from the probe's
+// clock readings. With paced set, the run goes on to watch processor use and frames over a steady
+// stretch, and the footprint at its end.
+bool measureRun(XSession& session, const char* answer, StartFigures& figures, PacedFigures* paced,
+                ProcessFootprint* footprint) {
+    ProbedRun probed;
+    const std::int64_t launched = monotonicNs();
+    if (!probed.start(session, "bench")) {
+        std::fprintf(stderr, "program_bench: cannot start %s\n", programPath().c_str());
+        return false;
+    }
+    if (!probed.run.answerStartQuestion(session, answer)) {
+        std::fprintf(stderr, "program_bench: no start-up question\n");
+        return false;
+    }
+    if (!probed.waitForMoreFrames(1, waitSeconds)) {
+        std::fprintf(stderr, "program_bench: no frame\n");
+        return false;
+    }
+    const ProbeCounters& counters = *probed.counters;
+    figures.toFirstFrameMs =
+        double(counters.firstFrameEndNs - launched - counters.messageBoxNs) * 1e-6;
+    figures.questionMs = double(counters.messageBoxNs) * 1e-6;
+    auto ms = [](std::int64_t from, std::int64_t to) { return double(to - from) * 1e-6; };
+    const std::int64_t askedNs = counters.firstMessageBoxEndNs - counters.messageBoxNs;
+    figures.loadMs = ms(launched, counters.loadedNs);
+    figures.toQuestionMs = ms(counters.loadedNs, askedNs);
+    figures.toWindowMs = ms(counters.firstMessageBoxEndNs, counters.firstWindowEndNs);
+    figures.toContextMs = ms(counters.firstWindowEndNs, counters.firstContextEndNs);
+    figures.toFrameMs = ms(counters.firstContextEndNs, counters.firstFrameStartNs);
+    figures.swapMs = ms(counters.firstFrameStartNs, counters.firstFrameEndNs);
+    if (paced != nullptr) {
+        const pid_t pid = probed.run.process.pid;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double before = processorSeconds(pid);
+        const std::int64_t from = monotonicNs();
+        const std::int64_t framesBefore = probed.frames();
+        std::this_thread::sleep_for(std::chrono::duration<double>(cpuWindowSeconds));
+        const double seconds = double(monotonicNs() - from) * 1e-9;
+        paced->cpuShare = (processorSeconds(pid) - before) / seconds;
+        paced->framesPerSecond = double(probed.frames() - framesBefore) / seconds;
+        readFootprint(pid, *footprint);
+    }
+    // Ending it is not measured; the end-to-end tests see to Escape.
+    probed.stop();
+    std::filesystem::remove_all(probed.run.directory);
+    std::filesystem::remove(probed.run.log);
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    const std::string logs =
+        (std::filesystem::temp_directory_path() / "glimmerdale_bench").string();
+    std::filesystem::create_directories(logs);
+    XSession session;
+    if (!session.start(logs)) {
+        std::fprintf(stderr, "program_bench: no display server\n");
+        return 1;
+    }
+    struct Mode {
+        const char* name;    // shown in the table
+        const char* answer;  // to the start-up question
+    };
+    const Mode modes[] = {{"full screen 1024 x 768", "Return"}, {"window 632 x 576", "Escape"}};
+    for (Mode mode : modes) {
+        std::vector<StartFigures> runs;
+        for (int run = 0; run < startRuns; ++run) {
+            StartFigures figures;
+            if (!measureRun(session, mode.answer, figures, nullptr, nullptr)) {
+                return 1;
+            }
+            runs.push_back(figures);
+        }
+        std::sort(runs.begin(), runs.end(), [](const StartFigures& a, const StartFigures& b) {
+            return a.toFirstFrameMs < b.toFirstFrameMs;
+        });
+        // The median start, and where its time went.
+        const StartFigures& typical = runs[runs.size() / 2];
+        std::printf(
+            "| process start to first frame, %s | %.0f ms (median of %d, slowest %.0f): "
+            "exec and libraries %.0f, to the question %.0f, answer to window %.0f, GL "
+            "context %.0f, scene and first frame %.0f, first swap %.0f |\n",
+            mode.name, typical.toFirstFrameMs, startRuns, runs.back().toFirstFrameMs,
+            typical.loadMs, typical.toQuestionMs, typical.toWindowMs, typical.toContextMs,
+            typical.toFrameMs, typical.swapMs);
+    }
+    for (Mode mode : modes) {
+        StartFigures figures;
+        PacedFigures paced = {};
+        ProcessFootprint footprint = {};
+        if (!measureRun(session, mode.answer, figures, &paced, &footprint)) {
+            return 1;
+        }
+        std::printf("| processor use, paced, %s | %.0f %% of one core at %.1f frames/s |\n",
+                    mode.name, paced.cpuShare * 100.0, paced.framesPerSecond);
+        std::printf("| peak resident memory, %s | %.1f MiB |\n", mode.name,
+                    double(footprint.peakKiB) / 1024.0);
+    }
+    return 0;
+}
