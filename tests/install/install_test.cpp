@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -199,12 +200,24 @@ TEST_F(DesktopInstall, AsADebianPackage) {
     };
     EXPECT_EQ(field("Package"), "glimmerdale");
     EXPECT_EQ(field("Architecture"), firstLine(runShell("dpkg --print-architecture").output));
-    const std::string depends = field("Depends");
-    // What the program loads: SDL for the window, libGL and GLU, libjpeg, libpng; and Mesa's
-    // drivers, which no library names but without which there is no OpenGL at all.
+    // Every package named in Depends, alternatives and versions aside.
+    std::set<std::string> depends;
+    std::string list = field("Depends");
+    for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = list.find_first_of(",|", at);
+        std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::istringstream words(item);
+        std::string name;
+        words >> name;
+        depends.insert(name);
+        at = end == std::string::npos ? list.size() : end + 1;
+    }
+    // What the program needs: SDL for the window, libGL (which SDL opens itself for GLX) and
+    // GLU, libjpeg, libpng; and Mesa's drivers, which no library names but without which there
+    // is no OpenGL at all on a machine without a GPU driver.
     for (const char* package : {"libsdl2-2.0-0", "libgl1", "libglu1-mesa", "libjpeg62-turbo",
                                 "libpng16-16", "libgl1-mesa-dri"}) {
-        EXPECT_NE(depends.find(package), std::string::npos) << package << " missing in " << depends;
+        EXPECT_TRUE(depends.count(package)) << package << " missing in " << list;
     }
 
     CommandResult contents = runShell("dpkg-deb --contents " + shellQuoted(deb));
