@@ -303,18 +303,22 @@ bool XSession::capture(Window window, RgbImage& image) {
     if (!windowPlace(window, place) || place.width <= 0 || place.height <= 0) {
         return false;
     }
-    XImage* pixels = XGetImage(display, DefaultRootWindow(display), place.x, place.y,
-                               unsigned(place.width), unsigned(place.height), AllPlanes, ZPixmap);
+    return captureScreen(place.x, place.y, place.width, place.height, image);
+}
+
+bool XSession::captureScreen(int x, int y, int width, int height, RgbImage& image) {
+    XImage* pixels = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width),
+                               unsigned(height), AllPlanes, ZPixmap);
     if (pixels == nullptr) {
         return false;
     }
-    image.width = place.width;
-    image.height = place.height;
-    image.pixels.assign(std::size_t(image.width) * image.height * 3, 0);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            unsigned long pixel = XGetPixel(pixels, x, y);
-            std::uint8_t* out = &image.pixels[(std::size_t(y) * image.width + x) * 3];
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(std::size_t(width) * height * 3, 0);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            unsigned long pixel = XGetPixel(pixels, column, row);
+            std::uint8_t* out = &image.pixels[(std::size_t(row) * width + column) * 3];
             out[0] = std::uint8_t((pixel & pixels->red_mask) >> 16);
             out[1] = std::uint8_t((pixel & pixels->green_mask) >> 8);
             out[2] = std::uint8_t(pixel & pixels->blue_mask);

@@ -64,6 +64,8 @@ public:
     std::string windowClass(Window window);
     // The window's pixels as on the screen.
     bool capture(Window window, RgbImage& image);
+    // A rectangle of the screen, pixels.
+    bool captureScreen(int x, int y, int width, int height, RgbImage& image);
     // The cursor shown where the pointer is has no visible pixel.
     bool cursorHidden();
 

@@ -47,18 +47,23 @@ protected:
     }
 
     // Waits for a program window other than previous with a client area of that size that has
-    // the keyboard, and gives where it is.
-    Window waitForWindowOfSize(Window previous, int width, int height, WindowPlace& place) {
+    // the keyboard, and gives where it is. A full-screen window is framed for a moment before
+    // the window manager makes it cover the screen, so that is waited for too.
+    Window waitForWindowOfSize(Window previous, int width, int height, WindowPlace& place,
+                               bool fullscreen = false) {
         Window window = 0;
         bool found = waitUntil(
             [&] {
                 window = session.findWindow("Glimmerdale");
                 return window != 0 && window != previous && session.windowPlace(window, place) &&
-                       place.width == width && place.height == height && session.hasFocus(window);
+                       place.width == width && place.height == height &&
+                       (!fullscreen || (place.x == 0 && place.y == 0)) && session.hasFocus(window);
             },
             startSeconds);
         EXPECT_TRUE(found) << "no focused window of " << width << " x " << height
-                           << "; last seen " << place.width << " x " << place.height;
+                           << (fullscreen ? " covering the screen" : "") << "; last seen "
+                           << place.width << " x " << place.height << " at " << place.x << ", "
+                           << place.y;
         return found ? window : 0;
     }
 
@@ -98,6 +103,14 @@ void expectFrameAtTopLeft(const WindowPlace& place) {
     // A frame, not a bare window: the client sits inside it.
     EXPECT_GT(place.frameWidth, place.width);
     EXPECT_GT(place.frameHeight, place.height);
+}
+
+// Full screen: nothing around the client area, which covers the screen.
+void expectFrameless(const WindowPlace& place) {
+    EXPECT_EQ(place.frameX, 0);
+    EXPECT_EQ(place.frameY, 0);
+    EXPECT_EQ(place.frameWidth, 1024);
+    EXPECT_EQ(place.frameHeight, 768);
 }
 
 TEST_F(Program, AnsweredNoDrawsInAFramedWindowAtTheTopLeft) {
@@ -228,10 +241,9 @@ TEST_F(Program, DigitKeysPickTheSymmetryAndKeypadDigitsDoNot) {
 TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
     startAnswering("Return");
     WindowPlace place;
-    Window full = waitForWindowOfSize(0, 1024, 768, place);
+    Window full = waitForWindowOfSize(0, 1024, 768, place, true);
     ASSERT_NE(full, 0u);
-    EXPECT_EQ(place.x, 0);
-    EXPECT_EQ(place.y, 0);
+    expectFrameless(place);
     ASSERT_TRUE(session.xdotool({"mousemove", "512", "384"}));
     EXPECT_TRUE(waitUntil([&] { return session.cursorHidden(); }, stepSeconds)) << "cursor shown";
     ASSERT_TRUE(press("p"));
@@ -248,10 +260,9 @@ TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
     EXPECT_TRUE(waitForSnapshot("snap_1016_x_704_2.png", image));
 
     ASSERT_TRUE(press("F1"));
-    Window again = waitForWindowOfSize(framed, 1024, 768, place);
+    Window again = waitForWindowOfSize(framed, 1024, 768, place, true);
     ASSERT_NE(again, 0u);
-    EXPECT_EQ(place.x, 0);
-    EXPECT_EQ(place.y, 0);
+    expectFrameless(place);
     ASSERT_TRUE(press("p"));
     EXPECT_TRUE(waitForSnapshot("snap_1024_x_768_3.png", image));
     EXPECT_EQ(run.files(), (std::vector<std::string>{"snap_1016_x_704_2.png", "snap_1024_x_768_1.png",
