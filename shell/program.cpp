@@ -97,6 +97,9 @@ void runMessagePump(GLWindow& record) {
 bool registerWindowClass(const Application& application) {
     // SDL takes the X11 class name from here; a constant of the program, not a setting.
     setenv("SDL_VIDEO_X11_WMCLASS", application.className, 1);
+    // The program is for an X11 desktop. Without one SDL would fall back to an offscreen driver,
+    // and the run would draw, unseen and out of reach of the keys, until killed.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         showErrorBox("RegisterClassEx Failed!");
         return false;

@@ -128,7 +128,9 @@ bool startChild(ChildProcess& child, const std::vector<std::string>& command,
         if (!directory.empty() && chdir(directory.c_str()) != 0) {
             _exit(126);
         }
-        if (!display.empty()) {
+        if (display.empty()) {
+            unsetenv("DISPLAY");
+        } else {
             setenv("DISPLAY", display.c_str(), 1);
         }
         execvp(argv[0], argv.data());

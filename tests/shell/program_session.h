@@ -21,8 +21,8 @@ struct ChildProcess {
     bool ended = false;
 };
 
-// Starts the command in a new session and process group, in directory, with DISPLAY set when
-// display is not empty. Output goes to logPath.
+// Starts the command in a new session and process group, in directory, with DISPLAY set to
+// display, or without DISPLAY when it is empty. Output goes to logPath.
 bool startChild(ChildProcess& child, const std::vector<std::string>& command,
                 const std::string& directory, const std::string& display,
                 const std::string& logPath);

@@ -134,6 +134,8 @@ TEST_F(Program, PKeepsEachSnapshotUnderTheNextNameWithItsTexts) {
     Window window = waitForWindowOfSize(0, 632, 576, place);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(drawingGoesOn(window));
+    // With Alt held a key is the window manager's: Alt+P takes no snapshot and no number.
+    ASSERT_TRUE(press("alt+p"));
     // P is the key, whatever the case of the letter it would type.
     const std::vector<std::string> presses[] = {
         {"key", "p"}, {"key", "shift+p"}, {"key", "Caps_Lock", "p", "Caps_Lock"}};
@@ -145,6 +147,9 @@ TEST_F(Program, PKeepsEachSnapshotUnderTheNextNameWithItsTexts) {
         ASSERT_TRUE(waitForSnapshot(names[i], image)) << presses[i][1];
         EXPECT_GT(contrast(image), 10.0) << names[i];
     }
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+    // Every file the run made is complete once it has ended.
     EXPECT_EQ(run.files(), names);
 
     for (const std::string& name : names) {
@@ -169,8 +174,58 @@ TEST_F(Program, PKeepsEachSnapshotUnderTheNextNameWithItsTexts) {
             EXPECT_EQ(text, expected[i][1]) << name;
         }
     }
+}
+
+TEST_F(Program, HoldingPTakesASnapshotWithEveryRepeat) {
+    startAnswering("Escape");
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(session.xdotool({"keydown", "p"}));
+    const bool repeated = waitUntil([&] { return run.files().size() >= 3; }, stepSeconds);
+    ASSERT_TRUE(session.xdotool({"keyup", "p"}));
+    EXPECT_TRUE(repeated) << "one press held gave " << run.files().size() << " snapshots";
     ASSERT_TRUE(press("Escape"));
-    EXPECT_TRUE(endsWithStatus(0));
+    ASSERT_TRUE(endsWithStatus(0));
+    const std::vector<std::string> files = run.files();
+    for (std::size_t number = 1; number <= files.size(); ++number) {
+        RgbImage image;
+        EXPECT_TRUE(decodePng(run.file("snap_632_x_576_" + std::to_string(number) + ".png"), image))
+            << "snapshot " << number << " of " << files.size();
+    }
+}
+
+TEST_F(Program, ASnapshotAfterAResizeHasTheNewSizeAndTheWholePattern) {
+    startAnswering("Escape");
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(session.xdotool({"windowsize", std::to_string(window), "500", "400"}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return session.windowPlace(window, place) && place.width == 500 && place.height == 400; },
+        stepSeconds));
+    ASSERT_TRUE(drawingGoesOn(window));
+    ASSERT_TRUE(press("p"));
+    RgbImage image;
+    ASSERT_TRUE(waitForSnapshot("snap_500_x_400_1.png", image));
+    EXPECT_EQ(image.width, 500);
+    EXPECT_EQ(image.height, 400);
+    // The view and its projection follow the window: the pattern stays centred and whole.
+    const RgbImage soft = boxBlur(image, 1);
+    EXPECT_LT(mirrorDifference(soft), 0.1 * meanDifference(soft, soft, 12));
+}
+
+TEST(ProgramWithoutDisplay, EndsWithStatus255) {
+    // Without an X display nothing can be shown: the video system cannot start.
+    ChildProcess program;
+    const std::string directory = std::filesystem::temp_directory_path().string();
+    const std::string log = directory + "/glimmerdale_no_display_" + std::to_string(getpid()) + ".log";
+    ASSERT_TRUE(startChild(program, {programPath()}, directory, "", log));
+    const bool ended = waitForExit(program, stepSeconds);
+    stopChild(program);
+    EXPECT_TRUE(ended) << "still running without a display";
+    EXPECT_EQ(program.exitStatus, 255);
+    std::filesystem::remove(log);
 }
 
 TEST_F(Program, ASnapshotHoldsTheFrameOnTheScreenMirroredAboutTheCentre) {
