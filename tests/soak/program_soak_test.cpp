@@ -21,6 +21,13 @@ constexpr int toggles = 200;
 constexpr int settledToggles = 10;             // the first toggles may still grow caches and pools
 constexpr long residentGrowthKiB = 16 * 1024;  // what a flat footprint may drift; one leaked
                                                // scene's textures alone are about 3 MiB
+// AddressSanitizer keeps freed memory in quarantine, so resident memory grows there whatever the
+// program does; in that build LeakSanitizer checks the program's memory at exit instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryTellsLeaks = false;
+#else
+constexpr bool residentMemoryTellsLeaks = true;
+#endif
 
 class ProgramSoak : public testing::Test {
   protected:
@@ -97,8 +104,10 @@ TEST_F(ProgramSoak, TwoHundredTogglesKeepDrawingWithAFlatFootprint) {
         ASSERT_EQ(counters.largestTextureName, firstTextures) << "toggle " << i;
         ASSERT_EQ(counters.contextsCreated - counters.contextsDeleted, 1) << "toggle " << i;
     }
-    EXPECT_LE(last.residentKiB - settled.residentKiB, residentGrowthKiB)
-        << "resident memory went from " << settled.residentKiB << " KiB to " << last.residentKiB;
+    if (residentMemoryTellsLeaks) {
+        EXPECT_LE(last.residentKiB - settled.residentKiB, residentGrowthKiB)
+            << "resident memory went from " << settled.residentKiB << " KiB to " << last.residentKiB;
+    }
     EXPECT_EQ(counters.windowsOutlivedByContext, 0) << "a GL context outlived its window";
     EXPECT_EQ(counters.largestTextureEver, firstTextures);
     EXPECT_EQ(counters.messageBoxes, 1) << "only the start-up question";
