@@ -4,8 +4,6 @@
 // from /proc while it runs.
 //
 // Prints Markdown table rows; bench/run starts it.
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,10 +20,11 @@ constexpr int startRuns = 7;               // starts measured, the median report
 constexpr double cpuWindowSeconds = 10.0;  // how long processor use is watched in each mode
 constexpr double waitSeconds = 60.0;
 
+// The steady clock is CLOCK_MONOTONIC, one clock for the program and its watcher alike.
 std::int64_t monotonicNs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 struct StartFigures {

@@ -104,6 +104,10 @@ TEST_F(ProgramSoak, TwoHundredTogglesKeepDrawingWithAFlatFootprint) {
         ASSERT_EQ(counters.largestTextureName, firstTextures) << "toggle " << i;
         ASSERT_EQ(counters.contextsCreated - counters.contextsDeleted, 1) << "toggle " << i;
     }
+    RecordProperty("settledResidentKiB", int(settled.residentKiB));
+    RecordProperty("lastResidentKiB", int(last.residentKiB));
+    RecordProperty("threads", settled.threads);
+    RecordProperty("openFiles", settled.openFiles);
     if (residentMemoryTellsLeaks) {
         EXPECT_LE(last.residentKiB - settled.residentKiB, residentGrowthKiB)
             << "resident memory went from " << settled.residentKiB << " KiB to " << last.residentKiB;

@@ -11,17 +11,18 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 
 ProbeCounters* counters = nullptr;  // the shared file; null when none was asked for
 
+// The steady clock is CLOCK_MONOTONIC, one clock for the program and its watcher alike.
 std::int64_t monotonicNs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 template <typename Function>
