@@ -18,11 +18,11 @@ constexpr int snapshotNameSize = 64;  // holds every name the pattern can give (
 // Everything a failure must release; it lives outside the frame that setjmp marks, so the
 // values seen after the jump are the last ones stored.
 struct SnapshotWrite {
-    png_structp png;    // libpng write structure; null before it is made
-    png_infop info;     // libpng info structure; null before it is made
-    FILE* file;         // the snapshot file while open
-    png_bytep* rows;    // row table, top row of the view first
-    bool fileCreated;   // the file exists on disk and must go if writing fails
+    png_structp png;   // libpng write structure; null before it is made
+    png_infop info;    // libpng info structure; null before it is made
+    FILE* file;        // the snapshot file while open
+    png_bytep* rows;   // row table, top row of the view first
+    bool fileCreated;  // the file exists on disk and must go if writing fails
 };
 
 void releaseWrite(SnapshotWrite& write) {
@@ -90,7 +90,8 @@ void saveSnapshot(const Scene& scene) {
     }
     char name[snapshotNameSize];
     std::snprintf(name, sizeof name, "snap_%03d_x_%03d_%d.png", width, height, snapshotCounter);
-    png_bytep pixels = static_cast<png_bytep>(std::malloc(std::size_t(width) * std::size_t(height) * 3));
+    png_bytep pixels =
+        static_cast<png_bytep>(std::malloc(std::size_t(width) * std::size_t(height) * 3));
     if (pixels == nullptr) {
         return;
     }

@@ -15,11 +15,15 @@ std::int64_t recordingCounter() {
     return lastReading;
 }
 
-std::int64_t replayingCounter() { return lastReading; }
+std::int64_t replayingCounter() {
+    return lastReading;
+}
 
 }  // namespace
 
-void recordClockReadings() { clockCounter = {recordingCounter, monotonicCounterFrequency}; }
+void recordClockReadings() {
+    clockCounter = {recordingCounter, monotonicCounterFrequency};
+}
 
 void redrawLastFrame(GLWindow& record) {
     if (record.scene == nullptr) {

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <ctime>
 
 #include "scene/scene.h"
 #include "shell/display_mode.h"
@@ -16,12 +15,6 @@ namespace {
 constexpr const char* glWindowKey = "GLWindow";  // window data under which the record hangs
 constexpr int windowedWidthLoss = 8;             // pixels a windowed client area gives up
 constexpr int windowedHeightLoss = 64;           // pixels likewise
-
-std::int64_t monotonicNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // Stereo, depth and colour sizes are wishes: SDL turns every attribute into a requirement, so a
 // refused stereo visual is asked for again without stereo.
@@ -48,7 +41,7 @@ void startFramePacing(GLWindow& record) {
     }
     SDL_DisplayMode mode;
     int refreshRate = SDL_GetWindowDisplayMode(record.window, &mode) == 0 ? mode.refresh_rate : 0;
-    record.pacer.start(refreshRate, monotonicNow());
+    record.pacer.start(refreshRate, pacerNow());
 }
 
 void releaseWindow(GLWindow& record) {

@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <ctime>
 
 #include "scene/scene.h"
 #include "shell/application.h"
@@ -20,12 +19,6 @@ Uint32 WM_TOGGLEFULLSCREEN = 0;
 Uint32 WM_QUIT = 0;
 
 namespace {
-
-std::int64_t monotonicNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 void postWindowEvent(GLWindow& record, Uint32 type) {
     SDL_Event event = {};
@@ -83,7 +76,7 @@ void runMessagePump(GLWindow& record) {
             windowProc(event);
             continue;
         }
-        std::int64_t wait = record.pacer.waitBefore(monotonicNow());
+        std::int64_t wait = record.pacer.waitBefore(pacerNow());
         if (wait > 0) {
             waitForFrame(wait);
             continue;
@@ -118,19 +111,23 @@ bool registerWindowClass(const Application& application) {
     return true;
 }
 
-void unregisterWindowClass(const Application&) { SDL_Quit(); }
+void unregisterWindowClass(const Application&) {
+    SDL_Quit();
+}
 
 void terminateApplication(GLWindow& record) {
     postWindowEvent(record, WM_QUIT);
     programLooping = 0;
 }
 
-void requestFullscreenToggle(GLWindow& record) { postWindowEvent(record, WM_TOGGLEFULLSCREEN); }
+void requestFullscreenToggle(GLWindow& record) {
+    postWindowEvent(record, WM_TOGGLEFULLSCREEN);
+}
 
 void drawFrame(GLWindow& record) {
     record.scene->draw(mirrorsRequested);
     SDL_GL_SwapWindow(record.window);
-    record.pacer.frameShown(monotonicNow());
+    record.pacer.frameShown(pacerNow());
 }
 
 int runProgram() {

@@ -9,8 +9,8 @@
 namespace {
 
 struct KeyTableRow {
-    SDL_Keycode first;   // first key code of the row
-    SDL_Keycode last;    // last key code of the row, inclusive
+    SDL_Keycode first;  // first key code of the row
+    SDL_Keycode last;   // last key code of the row, inclusive
     KeyCommand command;
 };
 
@@ -31,27 +31,27 @@ void toggleFullscreen(GLWindow& record) {
 
 void handleWindowEvent(GLWindow& record, const SDL_WindowEvent& event) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        reshapeScene(event.data1, event.data2);
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: {
-        record.visible = 1;
-        int width = 0;
-        int height = 0;
-        SDL_GL_GetDrawableSize(record.window, &width, &height);
-        reshapeScene(width, height);
-        break;
-    }
-    case SDL_WINDOWEVENT_MINIMIZED:
-        record.visible = 0;
-        break;
-    case SDL_WINDOWEVENT_CLOSE:
-        // The window itself goes with the teardown after the pump.
-        terminateApplication(record);
-        break;
-    default:
-        break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            reshapeScene(event.data1, event.data2);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: {
+            record.visible = 1;
+            int width = 0;
+            int height = 0;
+            SDL_GL_GetDrawableSize(record.window, &width, &height);
+            reshapeScene(width, height);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED:
+            record.visible = 0;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            // The window itself goes with the teardown after the pump.
+            terminateApplication(record);
+            break;
+        default:
+            break;
     }
 }
 
@@ -68,48 +68,48 @@ KeyCommand keyCommand(SDL_Keycode key) {
 
 void runKeyCommand(GLWindow& record, SDL_Keycode key) {
     switch (keyCommand(key)) {
-    case KeyCommand::terminate:
-        terminateApplication(record);
-        break;
-    case KeyCommand::toggleFullscreen:
-        requestFullscreenToggle(record);
-        break;
-    case KeyCommand::selectSymmetry:
-        selectSymmetryCommand(record, int(key - SDLK_1));
-        break;
-    case KeyCommand::snapshot:
-        snapshotCommand(record);
-        break;
-    case KeyCommand::none:
-        break;
+        case KeyCommand::terminate:
+            terminateApplication(record);
+            break;
+        case KeyCommand::toggleFullscreen:
+            requestFullscreenToggle(record);
+            break;
+        case KeyCommand::selectSymmetry:
+            selectSymmetryCommand(record, int(key - SDLK_1));
+            break;
+        case KeyCommand::snapshot:
+            snapshotCommand(record);
+            break;
+        case KeyCommand::none:
+            break;
     }
 }
 
 Uint32 eventWindowID(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_WINDOWEVENT:
-        return event.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return event.key.windowID;
-    case SDL_TEXTEDITING:
-        return event.edit.windowID;
-    case SDL_TEXTINPUT:
-        return event.text.windowID;
-    case SDL_MOUSEMOTION:
-        return event.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        return event.button.windowID;
-    case SDL_MOUSEWHEEL:
-        return event.wheel.windowID;
-    case SDL_DROPFILE:
-    case SDL_DROPTEXT:
-    case SDL_DROPBEGIN:
-    case SDL_DROPCOMPLETE:
-        return event.drop.windowID;
-    default:
-        return event.type >= SDL_USEREVENT ? event.user.windowID : 0;
+        case SDL_WINDOWEVENT:
+            return event.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            return event.key.windowID;
+        case SDL_TEXTEDITING:
+            return event.edit.windowID;
+        case SDL_TEXTINPUT:
+            return event.text.windowID;
+        case SDL_MOUSEMOTION:
+            return event.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return event.button.windowID;
+        case SDL_MOUSEWHEEL:
+            return event.wheel.windowID;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+        case SDL_DROPBEGIN:
+        case SDL_DROPCOMPLETE:
+            return event.drop.windowID;
+        default:
+            return event.type >= SDL_USEREVENT ? event.user.windowID : 0;
     }
 }
 

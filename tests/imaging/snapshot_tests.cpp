@@ -19,7 +19,7 @@
 #include "imaging/snapshot.h"
 #include "scene/scene.h"
 #include "support/offscreen_gl.h"
-#include "support/png_inspect.h"
+#include "support/png_reader.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr int surfaceHeight = 768;
 
 // A fresh current directory for each test, removed afterwards.
 class TemporaryDirectory {
-public:
+  public:
     TemporaryDirectory() {
         char pattern[] = "/tmp/snapshot_test_XXXXXX";
         path = mkdtemp(pattern);
@@ -79,7 +79,7 @@ void drawPattern(int width, int height) {
 }
 
 class Snapshot : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(createOffscreenGL(gl, surfaceWidth, surfaceHeight));
         scene = new Scene(surfaceWidth, surfaceHeight);
@@ -106,14 +106,14 @@ struct ViewCase {
     const char* prefix;  // the file name up to the count
 };
 
-void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
+void PrintTo(const ViewCase& c, std::ostream* out) {
+    *out << c.width << "x" << c.height;
+}
 
 const ViewCase viewCases[] = {
-    {632, 576, "snap_632_x_576_"},
-    {633, 101, "snap_633_x_101_"},   // rows of 1899 bytes: no multiple of 4
-    {64, 48, "snap_064_x_048_"},
-    {1024, 768, "snap_1024_x_768_"},
-    {1, 1, "snap_001_x_001_"},
+    {632, 576, "snap_632_x_576_"}, {633, 101, "snap_633_x_101_"},  // rows of 1899 bytes: no
+                                                                   // multiple of 4
+    {64, 48, "snap_064_x_048_"},   {1024, 768, "snap_1024_x_768_"}, {1, 1, "snap_001_x_001_"},
 };
 
 class SnapshotOfView : public Snapshot, public testing::WithParamInterface<ViewCase> {};

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/png_inspect.h"
+#include "support/png_reader.h"
 #include "support/probed_run.h"
 
 namespace {

@@ -25,7 +25,8 @@ TEST(FramePacer, WaitsOnePeriodOfTheRefreshRateAfterAFrame) {
         pacer.start(c.refreshRate, 1000 * millisecond);
         EXPECT_EQ(pacer.waitBefore(1000 * millisecond), 0) << c.refreshRate;
         pacer.frameShown(1002 * millisecond);
-        EXPECT_EQ(pacer.waitBefore(1002 * millisecond), 1000 * millisecond + c.period - 1002 * millisecond)
+        EXPECT_EQ(pacer.waitBefore(1002 * millisecond),
+                  1000 * millisecond + c.period - 1002 * millisecond)
             << c.refreshRate;
         EXPECT_EQ(pacer.waitBefore(1000 * millisecond + c.period), 0) << c.refreshRate;
     }

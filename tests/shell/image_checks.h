@@ -2,7 +2,7 @@
 // and in snapshot files. Differences are mean absolute differences per channel, 0 to 255.
 #pragma once
 
-#include "support/png_inspect.h"
+#include "support/png_reader.h"
 
 // Each pixel the average of the square of side 2 * radius + 1 around it, for comparing
 // pictures that differ by rasterisation and by a few milliseconds of motion.

@@ -12,7 +12,9 @@ struct KeyCase {
     KeyCommand command;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << SDL_GetKeyName(c.key); }
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << SDL_GetKeyName(c.key);
+}
 
 const KeyCase keyCases[] = {
     {SDLK_ESCAPE, KeyCommand::terminate},

@@ -20,7 +20,9 @@
 namespace {
 
 // Windows come and go while the tests look at the tree; a vanished one is no failure.
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -370,11 +372,13 @@ double processorSeconds(pid_t pid) {
     return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
-std::string programPath() { return GLIMMERDALE_PROGRAM; }
+std::string programPath() {
+    return GLIMMERDALE_PROGRAM;
+}
 
 bool ProgramRun::start(const XSession& session, const std::string& name) {
-    directory = (std::filesystem::temp_directory_path() / ("glimmerdale_" + name + "_" +
-                                                           std::to_string(getpid())))
+    directory = (std::filesystem::temp_directory_path() /
+                 ("glimmerdale_" + name + "_" + std::to_string(getpid())))
                     .string();
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);

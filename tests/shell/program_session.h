@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "support/png_inspect.h"
+#include "support/png_reader.h"
 
 // Polls until the condition holds or the time is up; the only way these tests wait.
 bool waitUntil(const std::function<bool()>& condition, double seconds);
 
 struct ChildProcess {
-    pid_t pid = 0;          // leader of its own process group; 0 when none
-    int exitStatus = -1;    // once it ended: the status it exited with, or -1 after a signal
+    pid_t pid = 0;        // leader of its own process group; 0 when none
+    int exitStatus = -1;  // once it ended: the status it exited with, or -1 after a signal
     bool ended = false;
 };
 
@@ -35,18 +35,18 @@ void stopChild(ChildProcess& child);
 bool runCommand(const std::vector<std::string>& command, const std::string& display);
 
 struct WindowPlace {
-    int x = 0;            // client area's top-left corner on the screen, pixels
+    int x = 0;  // client area's top-left corner on the screen, pixels
     int y = 0;
-    int width = 0;        // client area, pixels
+    int width = 0;  // client area, pixels
     int height = 0;
-    int frameX = 0;       // outermost window around the client (the frame), on the screen
+    int frameX = 0;  // outermost window around the client (the frame), on the screen
     int frameY = 0;
     int frameWidth = 0;
     int frameHeight = 0;
 };
 
 class XSession {
-public:
+  public:
     XSession() = default;
     ~XSession();
     XSession(const XSession&) = delete;
@@ -74,7 +74,7 @@ public:
     std::string displayName;  // ":N"
     Display* display = nullptr;
 
-private:
+  private:
     ChildProcess server;
     ChildProcess windowManager;
 };

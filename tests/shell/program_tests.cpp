@@ -21,7 +21,7 @@ constexpr double startSeconds = 60.0;  // generous: a loaded 2-core machine is s
 constexpr double stepSeconds = 30.0;   // for one window, file or exit to come
 
 class Program : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '_');
@@ -202,7 +202,9 @@ TEST_F(Program, ASnapshotAfterAResizeHasTheNewSizeAndTheWholePattern) {
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(session.xdotool({"windowsize", std::to_string(window), "500", "400"}));
     ASSERT_TRUE(waitUntil(
-        [&] { return session.windowPlace(window, place) && place.width == 500 && place.height == 400; },
+        [&] {
+            return session.windowPlace(window, place) && place.width == 500 && place.height == 400;
+        },
         stepSeconds));
     ASSERT_TRUE(drawingGoesOn(window));
     ASSERT_TRUE(press("p"));
@@ -219,7 +221,8 @@ TEST(ProgramWithoutDisplay, EndsWithStatus255) {
     // Without an X display nothing can be shown: the video system cannot start.
     ChildProcess program;
     const std::string directory = std::filesystem::temp_directory_path().string();
-    const std::string log = directory + "/glimmerdale_no_display_" + std::to_string(getpid()) + ".log";
+    const std::string log =
+        directory + "/glimmerdale_no_display_" + std::to_string(getpid()) + ".log";
     ASSERT_TRUE(startChild(program, {programPath()}, directory, "", log));
     const bool ended = waitForExit(program, stepSeconds);
     stopChild(program);
@@ -320,8 +323,9 @@ TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
     expectFrameless(place);
     ASSERT_TRUE(press("p"));
     EXPECT_TRUE(waitForSnapshot("snap_1024_x_768_3.png", image));
-    EXPECT_EQ(run.files(), (std::vector<std::string>{"snap_1016_x_704_2.png", "snap_1024_x_768_1.png",
-                                                     "snap_1024_x_768_3.png"}));
+    EXPECT_EQ(run.files(),
+              (std::vector<std::string>{"snap_1016_x_704_2.png", "snap_1024_x_768_1.png",
+                                        "snap_1024_x_768_3.png"}));
     ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(endsWithStatus(0));
 }
@@ -351,7 +355,9 @@ struct Ending {
     void (*end)(XSession& session, Window window, pid_t program);
 };
 
-void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
 
 void sendCloseRequest(XSession& session, Window window) {
     // What the frame's close button does: the window manager is asked to close the window.
@@ -368,9 +374,16 @@ void sendCloseRequest(XSession& session, Window window) {
 }
 
 const Ending endings[] = {
-    {"Escape", [](XSession& session, Window, pid_t) { session.xdotool({"key", "Escape"}); }},
-    {"CloseButton", [](XSession& session, Window window, pid_t) { sendCloseRequest(session, window); }},
-    {"AltF4", [](XSession& session, Window, pid_t) { session.xdotool({"key", "alt+F4"}); }},
+    {"Escape",
+     [](XSession& session, Window, pid_t) {
+         session.xdotool({"key", "Escape"});
+     }},
+    {"CloseButton",
+     [](XSession& session, Window window, pid_t) { sendCloseRequest(session, window); }},
+    {"AltF4",
+     [](XSession& session, Window, pid_t) {
+         session.xdotool({"key", "alt+F4"});
+     }},
     {"Sigterm", [](XSession&, Window, pid_t program) { kill(program, SIGTERM); }},
 };
 
@@ -387,7 +400,9 @@ TEST_P(ProgramEnding, EndsTheRunWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnding, testing::ValuesIn(endings),
-                         [](const testing::TestParamInfo<Ending>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Ending>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(Program, MinimisedItDrawsNothingAndWaitsWithoutProcessorTime) {
     startAnswering("Escape");
@@ -429,7 +444,8 @@ TEST_F(Program, ASnapshotThatCannotBeWrittenLeavesNoFileAndUsesItsNumber) {
     ASSERT_TRUE(press("p"));
     RgbImage image;
     EXPECT_TRUE(waitForSnapshot("snap_632_x_576_2.png", image));
-    EXPECT_EQ(run.files(), (std::vector<std::string>{"snap_632_x_576_1.png", "snap_632_x_576_2.png"}));
+    EXPECT_EQ(run.files(),
+              (std::vector<std::string>{"snap_632_x_576_1.png", "snap_632_x_576_2.png"}));
     ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(endsWithStatus(0));
 }

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     }
     Window window = session.waitForWindow("Glimmerdale", 60.0);
     WindowPlace place;
-    if (window == 0 || !waitUntil([&] { return session.windowPlace(window, place) && place.width > 0; }, 30.0)) {
+    if (window == 0 ||
+        !waitUntil([&] { return session.windowPlace(window, place) && place.width > 0; }, 30.0)) {
         std::fprintf(stderr, "no program window\n");
         return 1;
     }

@@ -1,4 +1,4 @@
-#include "support/png_inspect.h"
+#include "support/png_reader.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -19,7 +19,8 @@ bool readPngChunks(const std::string& path, std::vector<PngChunk>& chunks) {
     if (!in) {
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) {
         return false;
     }

@@ -6,15 +6,15 @@
 #include <vector>
 
 struct PngChunk {
-    std::string type;                 // four letters, e.g. "IHDR"
-    std::vector<std::uint8_t> data;   // the chunk's data bytes
-    bool crcMatches;                  // the stored CRC is that of type and data
+    std::string type;                // four letters, e.g. "IHDR"
+    std::vector<std::uint8_t> data;  // the chunk's data bytes
+    bool crcMatches;                 // the stored CRC is that of type and data
 };
 
 struct RgbImage {
-    int width = 0;                    // pixels
-    int height = 0;                   // rows, top first
-    std::vector<std::uint8_t> pixels; // red, green, blue per pixel, rows top first
+    int width = 0;                     // pixels
+    int height = 0;                    // rows, top first
+    std::vector<std::uint8_t> pixels;  // red, green, blue per pixel, rows top first
     const std::uint8_t* at(int x, int y) const { return &pixels[(std::size_t(y) * width + x) * 3]; }
 };
 
