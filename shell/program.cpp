@@ -97,6 +97,9 @@ bool registerWindowClass(const Application& application) {
         showErrorBox("RegisterClassEx Failed!");
         return false;
     }
+    // Loaded once for the run: a refused stereo visual would otherwise unload the GL library and
+    // the next attempt load it all over again.
+    SDL_GL_LoadLibrary(nullptr);
     WM_TOGGLEFULLSCREEN = SDL_RegisterEvents(2);
     if (WM_TOGGLEFULLSCREEN == Uint32(-1)) {
         SDL_Quit();
