@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/scrnsaver.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -351,6 +352,23 @@ bool XSession::xdotool(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return runCommand(command, displayName);
+}
+
+void XSession::setScreenSaverTimeout(int seconds) {
+    XSetScreenSaver(display, seconds, 0, DontPreferBlanking, AllowExposures);
+    XSync(display, False);
+}
+
+bool XSession::screenSaverState(bool& on, unsigned long& idleMilliseconds) {
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (info == nullptr) {
+        return false;
+    }
+    bool known = XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0;
+    on = info->state == ScreenSaverOn;
+    idleMilliseconds = info->idle;
+    XFree(info);
+    return known;
 }
 
 double processorSeconds(pid_t pid) {

@@ -71,6 +71,11 @@ class XSession {
 
     bool xdotool(const std::vector<std::string>& arguments);
 
+    // Lets the screen saver start after that many seconds without input.
+    void setScreenSaverTimeout(int seconds);
+    // Whether the screen saver is showing, and for how long there has been no input.
+    bool screenSaverState(bool& on, unsigned long& idleMilliseconds);
+
     std::string displayName;  // ":N"
     Display* display = nullptr;
 

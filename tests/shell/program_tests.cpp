@@ -217,6 +217,27 @@ TEST_F(Program, ASnapshotAfterAResizeHasTheNewSizeAndTheWholePattern) {
     EXPECT_LT(mirrorDifference(soft), 0.1 * meanDifference(soft, soft, 12));
 }
 
+TEST_F(Program, KeepsTheScreenSaverOffWhileItsWindowIsUp) {
+    session.setScreenSaverTimeout(1);
+    bool on = false;
+    unsigned long idle = 0;
+    // The saver starts on this server when nothing holds it off...
+    ASSERT_TRUE(waitUntil([&] { return session.screenSaverState(on, idle) && on; }, stepSeconds));
+    startAnswering("Escape");
+    WindowPlace place;
+    Window window = waitForWindowOfSize(0, 632, 576, place);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(drawingGoesOn(window));
+    // ...but not while the program's window is up, however long there is no input.
+    ASSERT_TRUE(
+        waitUntil([&] { return session.screenSaverState(on, idle) && idle > 3000; }, stepSeconds));
+    EXPECT_FALSE(on) << "screen saver on after " << idle << " ms without input";
+    ASSERT_TRUE(press("Escape"));
+    ASSERT_TRUE(endsWithStatus(0));
+    EXPECT_TRUE(waitUntil([&] { return session.screenSaverState(on, idle) && on; }, stepSeconds))
+        << "the screen saver stays off after the run";
+}
+
 TEST(ProgramWithoutDisplay, EndsWithStatus255) {
     // Without an X display nothing can be shown: the video system cannot start.
     ChildProcess program;
