@@ -238,6 +238,24 @@ Window XSession::findWindow(const std::string& name) {
     return findNamed(display, DefaultRootWindow(display), name);
 }
 
+bool XSession::answerBox(const std::string& title, const char* key, double seconds) {
+    Window box = waitForWindow(title, seconds);
+    if (box == 0) {
+        return false;
+    }
+    // A box can be on the screen a moment before it takes keys, and a key sent then is lost on a
+    // loaded machine; the answer is sent again until the box has gone.
+    for (int attempt = 0; attempt < 15; ++attempt) {
+        if (!xdotool({"key", "--window", std::to_string(box), key})) {
+            return findWindow(title) == 0;
+        }
+        if (waitUntil([&] { return findWindow(title) == 0; }, 2.0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Window XSession::waitForWindow(const std::string& name, double seconds) {
     Window found = 0;
     waitUntil([&] { return (found = findWindow(name)) != 0; }, seconds);
@@ -406,11 +424,7 @@ bool ProgramRun::start(const XSession& session, const std::string& name) {
 }
 
 bool ProgramRun::answerStartQuestion(XSession& session, const char* key) {
-    Window box = session.waitForWindow("Start FullScreen?", 30.0);
-    if (box == 0) {
-        return false;
-    }
-    return session.xdotool({"key", "--window", std::to_string(box), key});
+    return session.answerBox("Start FullScreen?", key, 30.0);
 }
 
 std::vector<std::string> ProgramRun::files() const {

@@ -58,6 +58,8 @@ class XSession {
     // The client window whose name is exactly name, or 0.
     Window findWindow(const std::string& name);
     Window waitForWindow(const std::string& name, double seconds);
+    // Waits for the message box of that title and answers it with the key, until it has gone.
+    bool answerBox(const std::string& title, const char* key, double seconds);
     bool windowPlace(Window window, WindowPlace& place);
     // Keys typed go to this window.
     bool hasFocus(Window window);

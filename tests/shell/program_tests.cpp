@@ -358,9 +358,7 @@ TEST_F(Program, F1InAWindowedRunFallsBackToTheFullRequestedSizeAfterARefusedMode
     ASSERT_NE(first, 0u);
     ASSERT_TRUE(press("F1"));
     // The display has no 640 x 640 mode.
-    Window box = session.waitForWindow("Error", stepSeconds);
-    ASSERT_NE(box, 0u) << "no mode-switch error";
-    ASSERT_TRUE(session.xdotool({"key", "--window", std::to_string(box), "Return"}));
+    ASSERT_TRUE(session.answerBox("Error", "Return", stepSeconds)) << "no mode-switch error";
     Window large = waitForWindowOfSize(first, 640, 640, place);
     ASSERT_NE(large, 0u);
     expectFrameAtTopLeft(place);
