@@ -115,6 +115,8 @@ bool registerWindowClass(const Application& application) {
 }
 
 void unregisterWindowClass(const Application&) {
+    // Balances the load in registerWindowClass; SDL_Quit would leave that one loaded.
+    SDL_GL_UnloadLibrary();
     SDL_Quit();
 }
 
