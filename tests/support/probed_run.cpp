@@ -43,15 +43,27 @@ bool readFootprint(pid_t pid, ProcessFootprint& footprint) {
 }
 
 bool waitForProgramFocus(XSession& session, double seconds) {
-    return waitUntil(
-        [&] {
-            Window program = session.findWindow("Glimmerdale");
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(session.display, &focus, &revert);
-            return program != 0 && focus == program;
-        },
-        seconds);
+    Window program = 0;
+    auto focused = [&] {
+        program = session.findWindow("Glimmerdale");
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(session.display, &focus, &revert);
+        return program != 0 && focus == program;
+    };
+    // Focus is the window manager's to give, and after a storm of keys it sometimes gives none
+    // to the new window; a user would click it, so the test hands it the focus itself.
+    constexpr double patience = 5.0;  // seconds for the window manager before stepping in
+    for (double waited = 0.0; waited < seconds; waited += patience) {
+        if (waitUntil(focused, patience)) {
+            return true;
+        }
+        if (program != 0) {
+            XSetInputFocus(session.display, program, RevertToParent, CurrentTime);
+            XSync(session.display, False);
+        }
+    }
+    return focused();
 }
 
 std::string probePreload() {
