@@ -1,19 +1,11 @@
 #include "shell/frame_pacer.h"
 
-#include <chrono>
-
 namespace {
 
 constexpr int unknownRefreshRate = 60;  // Hz
 constexpr std::int64_t nanosecondsPerSecond = 1000000000;
 
 }  // namespace
-
-std::int64_t pacerNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void FramePacer::start(int refreshRate, std::int64_t now) {
     active = true;

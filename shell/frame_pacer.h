@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-// The monotonic clock that paces frames, nanoseconds.
-std::int64_t pacerNow();
-
 struct FramePacer {
     bool active;             // the swap does not pace frames, so the pump waits between them
     std::int64_t period;     // nanoseconds from one frame to the next

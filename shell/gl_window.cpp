@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "scene/scene.h"
+#include "scene/scene_clock.h"
 #include "shell/display_mode.h"
 #include "shell/message_box.h"
 
@@ -41,7 +42,7 @@ void startFramePacing(GLWindow& record) {
     }
     SDL_DisplayMode mode;
     int refreshRate = SDL_GetWindowDisplayMode(record.window, &mode) == 0 ? mode.refresh_rate : 0;
-    record.pacer.start(refreshRate, pacerNow());
+    record.pacer.start(refreshRate, monotonicCounter());
 }
 
 void releaseWindow(GLWindow& record) {

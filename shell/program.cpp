@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "scene/scene.h"
+#include "scene/scene_clock.h"
 #include "shell/application.h"
 #include "shell/frame_replay.h"
 #include "shell/gl_window.h"
@@ -76,7 +77,7 @@ void runMessagePump(GLWindow& record) {
             windowProc(event);
             continue;
         }
-        std::int64_t wait = record.pacer.waitBefore(pacerNow());
+        std::int64_t wait = record.pacer.waitBefore(monotonicCounter());
         if (wait > 0) {
             waitForFrame(wait);
             continue;
@@ -132,7 +133,7 @@ void requestFullscreenToggle(GLWindow& record) {
 void drawFrame(GLWindow& record) {
     record.scene->draw(mirrorsRequested);
     SDL_GL_SwapWindow(record.window);
-    record.pacer.frameShown(pacerNow());
+    record.pacer.frameShown(monotonicCounter());
 }
 
 int runProgram() {
