@@ -17,7 +17,8 @@ float chooseRenderScale(float requested, bool softwareRenderer, int viewWidth, i
     if (!softwareRenderer || pixels <= softwareViewBudget) {
         return 1.0f;
     }
-    return float(std::max(std::sqrt(softwareReducedPixels / pixels), double(smallestRenderScale)));
+    return float(
+        std::max(std::sqrt(softwareReducedPixels / pixels), double(smallestAutomaticRenderScale)));
 }
 
 int scaledSide(int side, float scale) {

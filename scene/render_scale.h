@@ -3,13 +3,16 @@
 // view at its full size.
 #pragma once
 
-constexpr float smallestRenderScale = 0.25f;
+constexpr float smallestRenderScale = 0.25f;  // that the user may ask for
+// The automatic choice goes a little lower, so that a 3840 x 2160 view is drawn at the same
+// pixel count as every other big view; a drawn pixel still covers no more than 5 x 5 of the view.
+constexpr float smallestAutomaticRenderScale = 0.2f;
 // A software renderer draws a view of more pixels than this reduced ...
 constexpr double softwareViewBudget = 1000000.0;
-// ... to this many: stretching the frame over the view costs about a quarter of drawing each
-// pixel, so a reduced frame is worth its stretch only when it is much smaller than the view. At
-// 1920 x 1080 this size keeps a paced frame within two cores' time, where half a megapixel took
-// about 2.3.
+// ... to this many. Stretching the frame over the view is bound by the memory it writes, not by
+// arithmetic, and gains little from more threads, so the reduced frame is kept small: at
+// 1920 x 1080 this size keeps a paced frame well within two cores' time, and at 3840 x 2160
+// within three.
 constexpr double softwareReducedPixels = 350000.0;
 
 // GL_RENDERER of Mesa's software rasterizers names them.
@@ -17,7 +20,7 @@ bool isSoftwareRenderer(const char* renderer);
 
 // requested: 0 for the automatic choice, otherwise 0.25 to 1 as the user gave it. Automatic: 1,
 // unless a software renderer would draw more than the view budget, then the scale that brings
-// the pixels down to the reduced count, never below 0.25.
+// the pixels down to the reduced count, never below 0.2.
 float chooseRenderScale(float requested, bool softwareRenderer, int viewWidth, int viewHeight);
 
 // The drawn size for one side of the view: at least a pixel.

@@ -8,27 +8,30 @@
 
 namespace {
 
-// The quad is given in clip coordinates already, so no matrix is applied.
-const char* const vertexSource = R"(#version 130
-noperspective out vec2 frameCoordinate;
+// The quad is given in clip coordinates already, so no matrix is applied. The coordinate is
+// interpolated the ordinary way, with perspective (w is 1 everywhere, so it makes no difference to
+// the picture): llvmpipe draws a textured quad that covers the view on its fast 8-bit path only
+// for a coordinate interpolated so.
+const char* const vertexSource = R"(#version 110
+varying vec2 frameCoordinate;
 void main() {
     frameCoordinate = gl_MultiTexCoord0.st;
     gl_Position = gl_Vertex;
 }
 )";
-const char* const fragmentSource = R"(#version 130
+const char* const fragmentSource = R"(#version 110
 uniform sampler2D frame;
-noperspective in vec2 frameCoordinate;
+varying vec2 frameCoordinate;
 void main() {
     gl_FragColor = texture2D(frame, frameCoordinate);
 }
 )";
 
-// GLSL 1.30 came with OpenGL 3.0; asking first keeps an older GL from logging a failed compile.
-bool hasGlsl130() {
+// GLSL came with OpenGL 2.0; asking first keeps an older GL from logging a failed compile.
+bool hasGlsl() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0;
-    return version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 3;
+    return version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 2;
 }
 
 GLuint compileShader(GLenum type, const char* source) {
@@ -50,7 +53,7 @@ GLuint compileShader(GLenum type, const char* source) {
 }  // namespace
 
 unsigned buildStretchProgram() {
-    if (!hasGlsl130()) {
+    if (!hasGlsl()) {
         return 0;
     }
     GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexSource);

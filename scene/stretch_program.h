@@ -1,7 +1,8 @@
-// The small program that stretches the reduced frame over the view. Mesa's software renderer runs
-// it about a fifth faster than the fixed-function texture stage does the same stretch: it reads
-// one texture and nothing else, and its coordinate needs no perspective division over a flat quad.
+// The small program that stretches the reduced frame over the view. On Mesa's llvmpipe a program
+// that only reads one texture at an interpolated coordinate, drawn over a framebuffer without a
+// depth buffer from a texture of 8-bit BGRA texels, runs on the driver's 8-bit path at about a
+// fifth of the cost of its general one; the fixed-function texture stage never does.
 #pragma once
 
-// The linked program, or 0 where the GL has no GLSL 1.30 (then the fixed-function stage stretches).
+// The linked program, or 0 where the GL has no GLSL (then the fixed-function stage stretches).
 unsigned buildStretchProgram();

@@ -295,7 +295,7 @@ void printUsage(std::FILE* out) {
                  "\nOptions may be given with one dash too (-window). Of two that conflict, the\n"
                  "last one wins.\n"
                  "Without --render-scale, a software renderer (Mesa's llvmpipe or softpipe) draws\n"
-                 "a view of more than a megapixel at 350000 pixels (never below a quarter of its\n"
+                 "a view of more than a megapixel at 350000 pixels (never below a fifth of its\n"
                  "width) and stretches it over the view with linear filtering; a GPU draws every\n"
                  "view whole, as does --render-scale 1. Unless LP_NUM_THREADS is set, the\n"
                  "software renderer draws with the fewest threads that keep 60 frames a second\n"

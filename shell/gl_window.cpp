@@ -21,15 +21,17 @@ constexpr const char* glWindowKey = "GLWindow";  // window data under which the 
 constexpr int windowedWidthLoss = 8;             // pixels a windowed client area gives up
 constexpr int windowedHeightLoss = 64;           // pixels likewise
 
-// Stereo, depth and colour sizes are wishes: SDL turns every attribute into a requirement, so a
-// refused stereo visual is asked for again without stereo.
+// Stereo and colour sizes are wishes: SDL turns every attribute into a requirement, so a refused
+// stereo visual is asked for again without stereo. No depth buffer: every copy of the wedge lies
+// in the plane z = 0 and nothing is drawn with the depth test, and on llvmpipe a framebuffer
+// without one lets the stretch of a reduced frame take the driver's fast path.
 SDL_Window* createWindowWithContextFormat(const char* title, int x, int y, int width, int height,
                                           Uint32 flags) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STEREO, 1);
     SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (window == nullptr) {

@@ -7,8 +7,10 @@
 // Pixels that one thread fills in a paced frame with room to spare: a 632 x 576 window is one
 // thread's, a 1024 x 768 screen two threads'.
 constexpr double pixelsPerSoftwareThread = 450000.0;
-// What stretching a reduced frame costs for each pixel of the view, in pixels drawn.
-constexpr double stretchCostPerPixel = 0.35;
+// What stretching a reduced frame costs for each pixel of the view, in pixels drawn. On one thread
+// it is less than a tenth; but the stretch is bound by the memory it writes, so more threads
+// shorten it much less than they shorten drawing, and it weighs as a fifth.
+constexpr double stretchCostPerPixel = 0.2;
 
 // The threads for a view of that size drawn at the render scale the run would choose there on
 // a software renderer (renderScaleRequest as RunOptions::renderScale), at most cores, at least 1.

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-bool createOffscreenGL(OffscreenGL& gl, int width, int height) {
+bool createOffscreenGL(OffscreenGL& gl, int width, int height, int depthBits) {
     std::memset(&gl, 0, sizeof gl);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -30,7 +30,7 @@ bool createOffscreenGL(OffscreenGL& gl, int width, int height) {
                                        EGL_ALPHA_SIZE,
                                        8,
                                        EGL_DEPTH_SIZE,
-                                       24,
+                                       depthBits,
                                        EGL_NONE};
     EGLConfig config;
     EGLint configCount = 0;

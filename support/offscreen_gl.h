@@ -10,6 +10,7 @@ struct OffscreenGL {
     int height;     // pixels
 };
 
-// Makes the context current with a pbuffer of width x height (RGBA8, 24-bit depth).
-bool createOffscreenGL(OffscreenGL& gl, int width, int height);
+// Makes the context current with a pbuffer of width x height (RGBA8, and a depth buffer of that
+// many bits; 0 for none, as the program's own windows have).
+bool createOffscreenGL(OffscreenGL& gl, int width, int height, int depthBits = 24);
 void destroyOffscreenGL(OffscreenGL& gl);

@@ -28,8 +28,8 @@ TEST(RenderScaleChoiceTest, OnlyASoftwareRendererDrawsABigViewSmaller) {
         {0.0f, true, 1000, 1000, 1.0f},
         {0.0f, true, 1000, 1001, float(std::sqrt(3.5e5 / (1000.0 * 1001.0)))},
         {0.0f, true, 1920, 1080, float(std::sqrt(3.5e5 / (1920.0 * 1080.0)))},
-        {0.0f, true, 3840, 2160, 0.25f},
-        {0.0f, true, 7680, 4320, 0.25f},
+        {0.0f, true, 3840, 2160, float(std::sqrt(3.5e5 / (3840.0 * 2160.0)))},
+        {0.0f, true, 7680, 4320, 0.2f},
         {0.0f, true, 0, 0, 1.0f},
         {0.0f, false, 3840, 2160, 1.0f},
         {0.5f, false, 640, 480, 0.5f},
@@ -118,10 +118,41 @@ TEST_F(RenderScaleTest, AReducedFrameCoversTheViewAndLooksAsTheWholeOne) {
     }
 }
 
-// The stretch's own program samples the reduced frame where the fixed-function texture stage
-// does: the two stretched views agree to the rounding of a channel, at scales that put the texels
-// on and between the pixels.
-TEST_F(RenderScaleTest, TheStretchProgramDrawsWhatTheTextureStageDraws) {
+// The two stretched views, the program's and the fixed-function texture stage's, side by side.
+struct StretchComparison {
+    int largest;    // largest difference of a channel
+    double mean;    // mean difference of a channel
+    double bright;  // mean channel of the program's view, to show a picture was stretched
+};
+
+class StretchProgramTest : public RenderScaleTest {
+  protected:
+    StretchComparison compareStretches(double seconds, float scale) {
+        const std::vector<std::uint8_t> programmed = frameAt(seconds, scale);
+        EXPECT_NE(scene->scaledView.program, 0u) << "llvmpipe has GLSL";
+        scene->scaledView.withoutProgram = true;
+        const std::vector<std::uint8_t> fixed = frameAt(seconds, scale);
+        scene->scaledView.withoutProgram = false;
+        StretchComparison comparison = {};
+        double sum = 0.0;
+        double channels = 0.0;
+        for (std::size_t k = 0; k < fixed.size() && k < programmed.size(); ++k) {
+            const int difference = std::abs(int(programmed[k]) - int(fixed[k]));
+            comparison.largest = std::max(comparison.largest, difference);
+            sum += difference;
+            channels += programmed[k];
+        }
+        EXPECT_EQ(programmed.size(), fixed.size());
+        comparison.mean = sum / double(fixed.size());
+        comparison.bright = channels / double(fixed.size());
+        return comparison;
+    }
+};
+
+// Where the framebuffer has a depth buffer llvmpipe runs the program on its general path, as it
+// runs the texture stage: the two stretched views agree to the rounding of a channel, at scales
+// that put the texels on and between the pixels.
+TEST_F(StretchProgramTest, TheStretchProgramDrawsWhatTheTextureStageDraws) {
     useManualClock();
     makeScene(width, height);
     scene->selectSymmetry(3, false);
@@ -129,21 +160,36 @@ TEST_F(RenderScaleTest, TheStretchProgramDrawsWhatTheTextureStageDraws) {
         for (double seconds : {20.0, 50.0}) {
             SCOPED_TRACE("scale " + std::to_string(scale) + " at " + std::to_string(seconds) +
                          " s");
-            const std::vector<std::uint8_t> programmed = frameAt(seconds, scale);
-            ASSERT_NE(scene->scaledView.program, 0u) << "llvmpipe has GLSL 1.30";
-            scene->scaledView.withoutProgram = true;
-            const std::vector<std::uint8_t> fixed = frameAt(seconds, scale);
-            scene->scaledView.withoutProgram = false;
-            ASSERT_EQ(programmed.size(), fixed.size());
-            int largest = 0;
-            double sum = 0.0;
-            for (std::size_t k = 0; k < fixed.size(); ++k) {
-                const int difference = std::abs(int(programmed[k]) - int(fixed[k]));
-                largest = std::max(largest, difference);
-                sum += difference;
-            }
-            EXPECT_LE(largest, 1);
-            EXPECT_LT(sum / double(fixed.size()), 0.05);
+            const StretchComparison comparison = compareStretches(seconds, scale);
+            EXPECT_GT(comparison.bright, 10.0);
+            EXPECT_LE(comparison.largest, 1);
+            EXPECT_LT(comparison.mean, 0.05);
+        }
+    }
+}
+
+// As the program's windows are: no depth buffer. There llvmpipe stretches through the program on
+// its 8-bit path, which filters in fixed point and rounds down: a channel comes out about one
+// below the general path's on average and never more than three, and a texel's place as there.
+class StretchWithoutDepthTest : public StretchProgramTest {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(createOffscreenGL(gl, contextSide, contextSide, 0));
+    }
+};
+
+TEST_F(StretchWithoutDepthTest, TheFastStretchDrawsWhatTheTextureStageDraws) {
+    useManualClock();
+    makeScene(width, height);
+    scene->selectSymmetry(3, false);
+    for (float scale : {0.3f, 0.5f, 0.75f}) {
+        for (double seconds : {20.0, 50.0}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + " at " + std::to_string(seconds) +
+                         " s");
+            const StretchComparison comparison = compareStretches(seconds, scale);
+            EXPECT_GT(comparison.bright, 10.0);
+            EXPECT_LE(comparison.largest, 3);
+            EXPECT_LT(comparison.mean, 1.0);
         }
     }
 }

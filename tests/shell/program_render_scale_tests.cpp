@@ -143,16 +143,16 @@ TEST_F(ProgramRenderScale, TheSoftwareRendererGetsOneThreadForTheWindowUnlessThe
     }
 }
 
-// Desktop full screen at 1920 x 1080 is drawn at a third of a megapixel and stretched: three
+// Desktop full screen at 1920 x 1080 is drawn at a third of a megapixel and stretched: two
 // threads.
-TEST_F(ProgramRenderScale, DesktopFullScreenAtFullHdGetsThreeThreads) {
+TEST_F(ProgramRenderScale, DesktopFullScreenAtFullHdGetsTwoThreads) {
     ASSERT_TRUE(session.start(logDirectory, "1920x1080x24")) << "no display server";
     unsetenv("LP_NUM_THREADS");
     ASSERT_TRUE(run.start(session, "desktop", {"--desktop"}));
     const Window window = windowOfSize(1920, 1080);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(drawingGoesOn(window));
-    EXPECT_EQ(softwareRendererThreads(), 3);
+    EXPECT_EQ(softwareRendererThreads(), 2);
     expectSnapshotIsTheScreen(window, 1920, 1080);
 }
 

@@ -21,12 +21,12 @@ TEST(SoftwareThreads, TheFewestThatDrawTheFramesPixelsInTime) {
         {632, 576, 0.0f, 15, 1},     // a small window
         {640, 640, 0.0f, 15, 1},     // the windowed start
         {1024, 768, 0.0f, 15, 2},    // full screen
-        {1920, 1080, 0.0f, 15, 3},   // drawn at a third of a megapixel, then stretched
-        {3840, 2160, 0.0f, 15, 8},   // the stretch is most of it
+        {1920, 1080, 0.0f, 15, 2},   // drawn at a third of a megapixel, then stretched
+        {3840, 2160, 0.0f, 15, 5},   // the same, and the stretch over four times the pixels
         {1920, 1080, 1.0f, 15, 5},   // drawn whole: 2 megapixels
         {3840, 2160, 1.0f, 15, 15},  // no more than the cores
         {3840, 2160, 1.0f, 4, 4},
-        {1024, 768, 0.5f, 15, 2},    // a quarter of the pixels, and the stretch
+        {1024, 768, 0.5f, 15, 1},    // a quarter of the pixels, and the stretch
         {0, 0, 0.0f, 15, 1},
         {640, 640, 0.0f, 0, 1},
         // clang-format on
