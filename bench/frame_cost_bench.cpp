@@ -52,11 +52,19 @@ double processorSeconds() {
 enum class Way { tileByTile, onePass, renderScale };
 const char* const wayNames[] = {"tiles one by one", "one pass", "one pass, render scale"};
 
-// A scene of its own for each run, so that every run draws the same tiles at the same times.
+// A context and scene of its own for each run, so that every run draws the same tiles at the same
+// times: with a depth buffer for the frame as first built, which tested depth, and without one
+// for the others, as the program's windows have none now.
 struct WayScene {
+    OffscreenGL gl = {};
     std::unique_ptr<Scene> scene;
 
     WayScene(Way way, int width, int height) {
+        if (!createOffscreenGL(gl, width, height, way == Way::tileByTile ? 24 : 0)) {
+            std::fprintf(stderr, "frame_cost_bench: no offscreen OpenGL context of %d x %d\n",
+                         width, height);
+            std::exit(1);
+        }
         useManualClock(1000000000);  // nanoseconds, and the clock not yet started
         setManualCount(std::int64_t(firstSceneSeconds * 1e9) - 1000000000);
         scene = std::make_unique<Scene>(width, height);
@@ -66,6 +74,10 @@ struct WayScene {
         }
         currentEffect->drawsTilePairs = way != Way::tileByTile;
         scene->setRenderScale(way == Way::renderScale ? renderScaleRequest : 1.0f);
+    }
+    ~WayScene() {
+        scene.reset();
+        destroyOffscreenGL(gl);
     }
 };
 
@@ -149,13 +161,7 @@ const char* threadLabel() {
     return threads != nullptr ? threads : "all";
 }
 
-bool runSize(int width, int height) {
-    OffscreenGL gl;
-    if (!createOffscreenGL(gl, width, height)) {
-        std::fprintf(stderr, "frame_cost_bench: no offscreen OpenGL context of %d x %d\n", width,
-                     height);
-        return false;
-    }
+void runSize(int width, int height) {
     // Two seconds of frames at 60 Hz, fewer where a frame of the first drawing costs more.
     const double pixels = double(width) * double(height);
     const int frames = std::max(fewestFrames, int(120.0 * std::min(1.0, 5e5 / pixels)));
@@ -178,8 +184,6 @@ bool runSize(int width, int height) {
             std::fflush(stdout);
         }
     }
-    destroyOffscreenGL(gl);
-    return true;
 }
 
 }  // namespace
@@ -197,9 +201,7 @@ int main(int argc, char** argv) {
         renderScaleRequest = float(std::atof(argv[3]));
     }
     for (const Size& size : sizes) {
-        if (!runSize(size.width, size.height)) {
-            return 1;
-        }
+        runSize(size.width, size.height);
     }
     return 0;
 }

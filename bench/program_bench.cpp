@@ -6,8 +6,8 @@
 // module, start to first frame and SIGTERM to exit.
 //
 // Prints Markdown table rows; bench/run starts it. "program_bench options" measures the command
-// line's runs alone; "program_bench desktop" desktop full screen on screens of 1920 x 1080 and
-// 3840 x 2160.
+// line's runs alone; "program_bench desktop [THREADS]" desktop full screen on screens of
+// 1920 x 1080 and 3840 x 2160, with the llvmpipe threads the program chooses or those given.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -229,9 +229,13 @@ void printModuleFigures(XSession& session) {
 }
 
 // Desktop full screen on screens of the desktop sizes, at the render scale and with the llvmpipe
-// threads the program chooses there itself.
-bool printDesktopRows(const std::string& logs) {
-    unsetenv("LP_NUM_THREADS");
+// threads the program chooses there itself, or with the threads given.
+bool printDesktopRows(const std::string& logs, const char* threads) {
+    if (threads != nullptr) {
+        setenv("LP_NUM_THREADS", threads, 1);
+    } else {
+        unsetenv("LP_NUM_THREADS");
+    }
     for (const char* screen : {"1920x1080x24", "3840x2160x24"}) {
         XSession session;
         if (!session.start(logs, screen)) {
@@ -243,9 +247,10 @@ bool printDesktopRows(const std::string& logs) {
             return false;
         }
         std::printf(
-            "| processor use, --desktop on a screen of %s | %.0f %% of one core at %.1f "
-            "frames/s |\n",
-            screen, paced.cpuShare * 100.0, paced.framesPerSecond);
+            "| processor use, --desktop on a screen of %s, llvmpipe threads %s | %.0f %% of one "
+            "core at %.1f frames/s |\n",
+            screen, threads != nullptr ? threads : "chosen", paced.cpuShare * 100.0,
+            paced.framesPerSecond);
     }
     return true;
 }
@@ -259,7 +264,7 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / "glimmerdale_bench").string();
     std::filesystem::create_directories(logs);
     if (argc > 1 && std::string(argv[1]) == "desktop") {
-        return printDesktopRows(logs) ? 0 : 1;
+        return printDesktopRows(logs, argc > 2 ? argv[2] : nullptr) ? 0 : 1;
     }
     XSession session;
     if (!session.start(logs)) {

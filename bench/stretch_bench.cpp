@@ -1,10 +1,13 @@
 // Stretch benchmark: what it costs to stretch a reduced frame over the view, alone, on the
 // software renderer, for the program's own stretch (scene/scaled_view) and for the other ways of
-// doing it that were tried: other texture formats and sizes, one big triangle, nearest texels, a
-// destination without a depth buffer, glBlitFramebuffer, and an untextured quad as the floor.
+// doing it that were tried: the conditions llvmpipe's 8-bit path asks for taken away one at a
+// time (a depth buffer, sized RGBA textures or framebuffers, a coordinate without perspective),
+// the fixed-function texture stage, other texture sizes, one big triangle, nearest texels,
+// glBlitFramebuffer, and an untextured quad.
 //
-// Prints Markdown table rows: processor ms of the stretch (copy and draw, to the end of its
-// glFinish; median of 40) and ns for each pixel of the view, at the automatic render scale.
+// The context has no depth buffer, as the program's windows have none. Prints Markdown table rows:
+// processor ms of the stretch (copy and draw, to the end of its glFinish; median of 40) and ns for
+// each pixel of the view, at the automatic render scale.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -31,6 +34,9 @@ double processorSeconds() {
 }
 
 enum class Kind { program, fixedFunction, standIn, blit };
+// Where the stand-in stretches to: the context's own buffer, or a framebuffer object.
+enum class Target { viewBuffer, withDepth, sizedRgba };
+enum class Shading { textureStage, stretchProgram, withoutPerspective };
 
 struct Way {
     const char* name;
@@ -40,42 +46,83 @@ struct Way {
     bool triangle;          // one triangle over the view instead of a quad
     GLenum filter;          // GL_LINEAR, or GL_NEAREST
     bool textured;          // false: a flat quad, the floor of any stretch
-    bool withoutDepth;      // into a framebuffer object without a depth buffer
-    bool throughProgram;    // the stand-in drawn with the program's own stretch program
+    Target target;
+    Shading shading;
 };
 
 const Way ways[] = {
-    {"the program's stretch (GLSL 1.30, no perspective)", Kind::program, 0, false, false, 0, true,
-     false, false},
-    {"the fixed-function texture stage, as before", Kind::fixedFunction, 0, false, false, 0, true,
-     false, false},
-    {"texture stage, GL_RGB8 texture", Kind::standIn, GL_RGB8, false, false, GL_LINEAR, true, false,
-     false},
-    {"texture stage, power-of-two texture", Kind::standIn, GL_RGBA8, true, false, GL_LINEAR, true,
-     false, false},
-    {"texture stage, one big triangle", Kind::standIn, GL_RGBA8, false, true, GL_LINEAR, true,
-     false, false},
-    {"texture stage, into a framebuffer without depth", Kind::standIn, GL_RGBA8, false, false,
-     GL_LINEAR, true, true, false},
-    {"program, into a framebuffer without depth", Kind::standIn, GL_RGBA8, false, false, GL_LINEAR,
-     true, true, true},
-    {"glBlitFramebuffer from a framebuffer object, linear", Kind::blit, GL_RGBA8, false, false,
-     GL_LINEAR, true, false, false},
-    {"texture stage, nearest texels (not linear)", Kind::standIn, GL_RGBA8, false, false,
-     GL_NEAREST, true, false, false},
-    {"untextured quad (the floor of any stretch)", Kind::standIn, GL_RGBA8, false, false, GL_LINEAR,
-     false, false, false},
+    {"the program's stretch (GLSL 1.10; BGRA texture; no depth buffer)", Kind::program, 0, false,
+     false, 0, true, Target::viewBuffer, Shading::stretchProgram},
+    {"the program, over a framebuffer with a depth buffer", Kind::standIn, GL_RGBA, false, false,
+     GL_LINEAR, true, Target::withDepth, Shading::stretchProgram},
+    {"the program, from a GL_RGBA8 texture", Kind::standIn, GL_RGBA8, false, false, GL_LINEAR, true,
+     Target::viewBuffer, Shading::stretchProgram},
+    {"the program, into a GL_RGBA8 framebuffer", Kind::standIn, GL_RGBA, false, false, GL_LINEAR,
+     true, Target::sizedRgba, Shading::stretchProgram},
+    {"GLSL 1.30 without perspective (the stretch before)", Kind::standIn, GL_RGBA, false, false,
+     GL_LINEAR, true, Target::viewBuffer, Shading::withoutPerspective},
+    {"the program, nearest texels (not linear)", Kind::standIn, GL_RGBA, false, false, GL_NEAREST,
+     true, Target::viewBuffer, Shading::stretchProgram},
+    {"the fixed-function texture stage", Kind::fixedFunction, 0, false, false, 0, true,
+     Target::viewBuffer, Shading::textureStage},
+    {"texture stage, GL_RGB8 texture", Kind::standIn, GL_RGB8, false, false, GL_LINEAR, true,
+     Target::viewBuffer, Shading::textureStage},
+    {"texture stage, power-of-two texture", Kind::standIn, GL_RGBA, true, false, GL_LINEAR, true,
+     Target::viewBuffer, Shading::textureStage},
+    {"texture stage, one big triangle", Kind::standIn, GL_RGBA, false, true, GL_LINEAR, true,
+     Target::viewBuffer, Shading::textureStage},
+    {"texture stage, nearest texels (not linear)", Kind::standIn, GL_RGBA, false, false, GL_NEAREST,
+     true, Target::viewBuffer, Shading::textureStage},
+    {"glBlitFramebuffer from a framebuffer object, linear", Kind::blit, GL_RGBA, false, false,
+     GL_LINEAR, true, Target::withDepth, Shading::textureStage},
+    {"untextured quad", Kind::standIn, GL_RGBA, false, false, GL_LINEAR, false, Target::viewBuffer,
+     Shading::textureStage},
 };
 
-GLuint makeTexture(const Way& way, int width, int height) {
+// The stretch program as it was before llvmpipe's 8-bit path was found: GLSL 1.30, with a
+// coordinate interpolated without perspective, which that path does not take.
+const char* const withoutPerspectiveVertex = R"(#version 130
+noperspective out vec2 frameCoordinate;
+void main() {
+    frameCoordinate = gl_MultiTexCoord0.st;
+    gl_Position = gl_Vertex;
+}
+)";
+const char* const withoutPerspectiveFragment = R"(#version 130
+uniform sampler2D frame;
+noperspective in vec2 frameCoordinate;
+void main() {
+    gl_FragColor = texture2D(frame, frameCoordinate);
+}
+)";
+
+GLuint buildWithoutPerspective() {
+    GLuint program = glCreateProgram();
+    const char* sources[] = {withoutPerspectiveVertex, withoutPerspectiveFragment};
+    const GLenum types[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    for (int k = 0; k < 2; ++k) {
+        GLuint shader = glCreateShader(types[k]);
+        glShaderSource(shader, 1, &sources[k], nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "frame"), 0);
+    glUseProgram(0);
+    return program;
+}
+
+GLuint makeTexture(GLenum internalFormat, GLenum filter, int width, int height) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(way.filter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(way.filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(filter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(way.internalFormat), width, height, 0, GL_BGRA,
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, nullptr);
     return texture;
 }
@@ -88,18 +135,40 @@ int powerOfTwoAbove(int size) {
     return power;
 }
 
-// A framebuffer object with one colour attachment of that size and no depth.
-GLuint makeFramebuffer(int width, int height) {
-    GLuint renderbuffer = 0;
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+struct Framebuffer {
+    GLuint name;
+    GLuint colour;  // texture
+    GLuint depth;   // renderbuffer, or 0
+};
+
+// A framebuffer object of that size: BGRA colour and a depth buffer, or sized RGBA colour alone.
+Framebuffer makeFramebuffer(Target target, int width, int height) {
+    Framebuffer framebuffer = {};
+    if (target == Target::viewBuffer) {
+        return framebuffer;
+    }
+    const bool withDepth = target == Target::withDepth;
+    framebuffer.colour = makeTexture(withDepth ? GL_RGBA : GL_RGBA8, GL_NEAREST, width, height);
+    glGenFramebuffers(1, &framebuffer.name);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.name);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, framebuffer.colour,
+                           0);
+    if (withDepth) {
+        glGenRenderbuffers(1, &framebuffer.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, framebuffer.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  framebuffer.depth);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return framebuffer;
+}
+
+void releaseFramebuffer(Framebuffer& framebuffer) {
+    glDeleteFramebuffers(1, &framebuffer.name);
+    glDeleteTextures(1, &framebuffer.colour);
+    glDeleteRenderbuffers(1, &framebuffer.depth);
+    framebuffer = {};
 }
 
 void drawStandIn(const Way& way, int drawnWidth, int drawnHeight, int textureWidth,
@@ -147,13 +216,14 @@ double medianStretchMs(const Way& way, int width, int height) {
     view.withoutProgram = way.kind == Kind::fixedFunction;
     const int textureWidth = way.powerOfTwo ? powerOfTwoAbove(drawnWidth) : drawnWidth;
     const int textureHeight = way.powerOfTwo ? powerOfTwoAbove(drawnHeight) : drawnHeight;
-    const GLuint texture = makeTexture(way, textureWidth, textureHeight);
-    const GLuint framebuffer =
-        way.withoutDepth || way.kind == Kind::blit ? makeFramebuffer(width, height) : 0;
-    const GLuint program = way.throughProgram ? buildStretchProgram() : 0;
+    const GLuint texture = makeTexture(way.internalFormat, way.filter, textureWidth, textureHeight);
+    Framebuffer framebuffer = makeFramebuffer(way.target, width, height);
+    const GLuint program = way.shading == Shading::stretchProgram       ? buildStretchProgram()
+                           : way.shading == Shading::withoutPerspective ? buildWithoutPerspective()
+                                                                        : 0;
     std::vector<double> ms;
     for (int k = -5; k < measuredStretches; ++k) {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.name);
         beginScaledFrame(view, drawnWidth, drawnHeight);
         glClearColor(0.3f, 0.5f, 0.7f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -181,6 +251,7 @@ double medianStretchMs(const Way& way, int width, int height) {
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    releaseFramebuffer(framebuffer);
     releaseScaledView(view);
     glDeleteTextures(1, &texture);
     glDeleteProgram(program);
@@ -202,7 +273,7 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     for (const Size& size : sizes) {
         OffscreenGL gl;
-        if (!createOffscreenGL(gl, size.width, size.height)) {
+        if (!createOffscreenGL(gl, size.width, size.height, 0)) {
             std::fprintf(stderr, "stretch_bench: no offscreen OpenGL context of %d x %d\n",
                          size.width, size.height);
             return 1;
