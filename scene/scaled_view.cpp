@@ -17,6 +17,13 @@ bool takesAnyTextureSize() {
     return version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 2;
 }
 
+// Framebuffer objects are core from OpenGL 3.0.
+bool hasFramebufferObjects() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    return version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 3;
+}
+
 int powerOfTwoAtLeast(int size) {
     int power = 1;
     while (power < size) {
@@ -35,6 +42,11 @@ void fitTexture(ScaledView& view) {
         view.program = buildStretchProgram();
         view.textureWidth = 0;
         view.textureHeight = 0;
+        if (hasFramebufferObjects()) {
+            GLuint framebuffer = 0;
+            glGenFramebuffers(1, &framebuffer);
+            view.framebuffer = framebuffer;
+        }
     }
     int width = view.drawnWidth;
     int height = view.drawnHeight;
@@ -56,6 +68,22 @@ void fitTexture(ScaledView& view) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     view.textureWidth = width;
     view.textureHeight = height;
+    if (view.framebuffer != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, view.texture,
+                               0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            GLuint framebuffer = view.framebuffer;
+            glDeleteFramebuffers(1, &framebuffer);
+            view.framebuffer = 0;
+        }
+    }
+}
+
+bool drawsIntoTexture(const ScaledView& view) {
+    return view.framebuffer != 0 && !view.withoutFramebuffer;
 }
 
 void copyFrameIntoTexture(const ScaledView& view) {
@@ -103,16 +131,27 @@ void drawOverTheView(const ScaledView& view) {
 void beginScaledFrame(ScaledView& view, int drawnWidth, int drawnHeight) {
     view.drawnWidth = drawnWidth;
     view.drawnHeight = drawnHeight;
+    fitTexture(view);
     glViewport(0, 0, drawnWidth, drawnHeight);
+    if (drawsIntoTexture(view)) {
+        // Drawn straight into the texture, the frame needs no copy: at 3840 x 2160 the copy was
+        // two milliseconds of the frame's, on one thread while the others waited.
+        glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+        return;
+    }
     // The clear, too, keeps to the corner: the rest of the back buffer is drawn over whole.
     glScissor(0, 0, drawnWidth, drawnHeight);
     glEnable(GL_SCISSOR_TEST);
 }
 
 void finishScaledFrame(ScaledView& view, int viewWidth, int viewHeight) {
-    glDisable(GL_SCISSOR_TEST);
-    fitTexture(view);
-    copyFrameIntoTexture(view);
+    if (drawsIntoTexture(view)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindTexture(GL_TEXTURE_2D, view.texture);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        copyFrameIntoTexture(view);
+    }
     // The stretched frame replaces every pixel: no blending, depth, culling or clipping, and the
     // texture's colour as it is.
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
@@ -141,6 +180,10 @@ void releaseScaledView(ScaledView& view) {
     }
     if (view.program != 0) {
         glDeleteProgram(view.program);
+    }
+    if (view.framebuffer != 0) {
+        GLuint framebuffer = view.framebuffer;
+        glDeleteFramebuffers(1, &framebuffer);
     }
     view = ScaledView{};
 }

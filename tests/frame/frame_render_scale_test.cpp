@@ -194,4 +194,38 @@ TEST_F(StretchWithoutDepthTest, TheFastStretchDrawsWhatTheTextureStageDraws) {
     }
 }
 
+// Drawn into the texture through a framebuffer object, the frame needs no copy out of the back
+// buffer's corner, and the view is the same.
+TEST_F(StretchWithoutDepthTest, DrawingIntoTheTextureShowsWhatTheCopiedCornerShows) {
+    useManualClock();
+    makeScene(width, height);
+    scene->selectSymmetry(3, false);
+    for (float scale : {0.3f, 0.5f, 0.75f}) {
+        for (double seconds : {20.0, 50.0}) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + " at " + std::to_string(seconds) +
+                         " s");
+            const std::vector<std::uint8_t> drawnIntoTexture = frameAt(seconds, scale);
+            ASSERT_NE(scene->scaledView.framebuffer, 0u) << "llvmpipe has framebuffer objects";
+            scene->scaledView.withoutFramebuffer = true;
+            const std::vector<std::uint8_t> copied = frameAt(seconds, scale);
+            scene->scaledView.withoutFramebuffer = false;
+            ASSERT_EQ(drawnIntoTexture.size(), copied.size());
+            int largest = 0;
+            std::size_t differing = 0;
+            double channels = 0.0;
+            for (std::size_t k = 0; k < copied.size(); ++k) {
+                const int difference = std::abs(int(drawnIntoTexture[k]) - int(copied[k]));
+                largest = std::max(largest, difference);
+                differing += difference != 0 ? 1 : 0;
+                channels += copied[k];
+            }
+            // llvmpipe clips the copies against a framebuffer of the frame's own size a little
+            // differently from one of the view's: a few channels round the other way.
+            EXPECT_LE(largest, 1);
+            EXPECT_LT(double(differing), 0.002 * double(copied.size()));
+            EXPECT_GT(channels / double(copied.size()), 10.0) << "a frame with a picture in it";
+        }
+    }
+}
+
 }  // namespace
