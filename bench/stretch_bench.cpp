@@ -6,8 +6,8 @@
 // glBlitFramebuffer, and an untextured quad.
 //
 // The context has no depth buffer, as the program's windows have none. Prints Markdown table rows:
-// processor ms of the stretch (copy and draw, to the end of its glFinish; median of 40) and ns for
-// each pixel of the view, at the automatic render scale.
+// processor ms of the stretch (the copy where there is one, and the drawing, to the end of its
+// glFinish; median of 40) and ns for each pixel of the view, at the automatic render scale.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -33,7 +33,7 @@ double processorSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-enum class Kind { program, fixedFunction, standIn, blit };
+enum class Kind { program, programCopied, fixedFunction, standIn, blit };
 // Where the stand-in stretches to: the context's own buffer, or a framebuffer object.
 enum class Target { viewBuffer, withDepth, sizedRgba };
 enum class Shading { textureStage, stretchProgram, withoutPerspective };
@@ -51,8 +51,10 @@ struct Way {
 };
 
 const Way ways[] = {
-    {"the program's stretch (GLSL 1.10; BGRA texture; no depth buffer)", Kind::program, 0, false,
-     false, 0, true, Target::viewBuffer, Shading::stretchProgram},
+    {"the program's stretch (GLSL 1.10; BGRA texture; no depth buffer; drawn into the texture)",
+     Kind::program, 0, false, false, 0, true, Target::viewBuffer, Shading::stretchProgram},
+    {"the program's stretch, the frame copied from the back buffer's corner", Kind::programCopied,
+     0, false, false, 0, true, Target::viewBuffer, Shading::stretchProgram},
     {"the program, over a framebuffer with a depth buffer", Kind::standIn, GL_RGBA, false, false,
      GL_LINEAR, true, Target::withDepth, Shading::stretchProgram},
     {"the program, from a GL_RGBA8 texture", Kind::standIn, GL_RGBA8, false, false, GL_LINEAR, true,
@@ -214,6 +216,7 @@ double medianStretchMs(const Way& way, int width, int height) {
     const int drawnHeight = scaledSide(height, scale);
     ScaledView view = {};
     view.withoutProgram = way.kind == Kind::fixedFunction;
+    view.withoutFramebuffer = way.kind != Kind::program;
     const int textureWidth = way.powerOfTwo ? powerOfTwoAbove(drawnWidth) : drawnWidth;
     const int textureHeight = way.powerOfTwo ? powerOfTwoAbove(drawnHeight) : drawnHeight;
     const GLuint texture = makeTexture(way.internalFormat, way.filter, textureWidth, textureHeight);
@@ -229,7 +232,8 @@ double medianStretchMs(const Way& way, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
         const double before = processorSeconds();
-        if (way.kind == Kind::program || way.kind == Kind::fixedFunction) {
+        if (way.kind == Kind::program || way.kind == Kind::programCopied ||
+            way.kind == Kind::fixedFunction) {
             finishScaledFrame(view, width, height);
         } else {
             glDisable(GL_SCISSOR_TEST);
