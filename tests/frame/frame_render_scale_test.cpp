@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,21 @@ struct StretchComparison {
 
 class StretchProgramTest : public RenderScaleTest {
   protected:
+    // Calls check at scales that put the texels on and between the pixels, at two scene times,
+    // in one scene with 16 copies held.
+    void atEveryScale(const std::function<void(double seconds, float scale)>& check) {
+        useManualClock();
+        makeScene(width, height);
+        scene->selectSymmetry(3, false);
+        for (float scale : {0.3f, 0.5f, 0.75f}) {
+            for (double seconds : {20.0, 50.0}) {
+                SCOPED_TRACE("scale " + std::to_string(scale) + " at " + std::to_string(seconds) +
+                             " s");
+                check(seconds, scale);
+            }
+        }
+    }
+
     StretchComparison compareStretches(double seconds, float scale) {
         const std::vector<std::uint8_t> programmed = frameAt(seconds, scale);
         EXPECT_NE(scene->scaledView.program, 0u) << "llvmpipe has GLSL";
@@ -147,25 +163,24 @@ class StretchProgramTest : public RenderScaleTest {
         comparison.bright = channels / double(fixed.size());
         return comparison;
     }
+
+    // The program's stretched view against the texture stage's at every scale: no channel further
+    // apart than largest, and the mean below mean.
+    void expectStretchesAgree(int largest, double mean) {
+        atEveryScale([&](double seconds, float scale) {
+            const StretchComparison comparison = compareStretches(seconds, scale);
+            EXPECT_GT(comparison.bright, 10.0) << "a frame with a picture in it";
+            EXPECT_LE(comparison.largest, largest);
+            EXPECT_LT(comparison.mean, mean);
+        });
+    }
 };
 
 // Where the framebuffer has a depth buffer llvmpipe runs the program on its general path, as it
 // runs the texture stage: the two stretched views agree to the rounding of a channel, at scales
 // that put the texels on and between the pixels.
 TEST_F(StretchProgramTest, TheStretchProgramDrawsWhatTheTextureStageDraws) {
-    useManualClock();
-    makeScene(width, height);
-    scene->selectSymmetry(3, false);
-    for (float scale : {0.3f, 0.5f, 0.75f}) {
-        for (double seconds : {20.0, 50.0}) {
-            SCOPED_TRACE("scale " + std::to_string(scale) + " at " + std::to_string(seconds) +
-                         " s");
-            const StretchComparison comparison = compareStretches(seconds, scale);
-            EXPECT_GT(comparison.bright, 10.0);
-            EXPECT_LE(comparison.largest, 1);
-            EXPECT_LT(comparison.mean, 0.05);
-        }
-    }
+    expectStretchesAgree(1, 0.05);
 }
 
 // As the program's windows are: no depth buffer. There llvmpipe stretches through the program on
@@ -179,53 +194,34 @@ class StretchWithoutDepthTest : public StretchProgramTest {
 };
 
 TEST_F(StretchWithoutDepthTest, TheFastStretchDrawsWhatTheTextureStageDraws) {
-    useManualClock();
-    makeScene(width, height);
-    scene->selectSymmetry(3, false);
-    for (float scale : {0.3f, 0.5f, 0.75f}) {
-        for (double seconds : {20.0, 50.0}) {
-            SCOPED_TRACE("scale " + std::to_string(scale) + " at " + std::to_string(seconds) +
-                         " s");
-            const StretchComparison comparison = compareStretches(seconds, scale);
-            EXPECT_GT(comparison.bright, 10.0);
-            EXPECT_LE(comparison.largest, 3);
-            EXPECT_LT(comparison.mean, 1.0);
-        }
-    }
+    expectStretchesAgree(3, 1.0);
 }
 
 // Drawn into the texture through a framebuffer object, the frame needs no copy out of the back
 // buffer's corner, and the view is the same.
 TEST_F(StretchWithoutDepthTest, DrawingIntoTheTextureShowsWhatTheCopiedCornerShows) {
-    useManualClock();
-    makeScene(width, height);
-    scene->selectSymmetry(3, false);
-    for (float scale : {0.3f, 0.5f, 0.75f}) {
-        for (double seconds : {20.0, 50.0}) {
-            SCOPED_TRACE("scale " + std::to_string(scale) + " at " + std::to_string(seconds) +
-                         " s");
-            const std::vector<std::uint8_t> drawnIntoTexture = frameAt(seconds, scale);
-            ASSERT_NE(scene->scaledView.framebuffer, 0u) << "llvmpipe has framebuffer objects";
-            scene->scaledView.withoutFramebuffer = true;
-            const std::vector<std::uint8_t> copied = frameAt(seconds, scale);
-            scene->scaledView.withoutFramebuffer = false;
-            ASSERT_EQ(drawnIntoTexture.size(), copied.size());
-            int largest = 0;
-            std::size_t differing = 0;
-            double channels = 0.0;
-            for (std::size_t k = 0; k < copied.size(); ++k) {
-                const int difference = std::abs(int(drawnIntoTexture[k]) - int(copied[k]));
-                largest = std::max(largest, difference);
-                differing += difference != 0 ? 1 : 0;
-                channels += copied[k];
-            }
-            // llvmpipe clips the copies against a framebuffer of the frame's own size a little
-            // differently from one of the view's: a few channels round the other way.
-            EXPECT_LE(largest, 1);
-            EXPECT_LT(double(differing), 0.002 * double(copied.size()));
-            EXPECT_GT(channels / double(copied.size()), 10.0) << "a frame with a picture in it";
+    atEveryScale([this](double seconds, float scale) {
+        const std::vector<std::uint8_t> drawnIntoTexture = frameAt(seconds, scale);
+        ASSERT_NE(scene->scaledView.framebuffer, 0u) << "llvmpipe has framebuffer objects";
+        scene->scaledView.withoutFramebuffer = true;
+        const std::vector<std::uint8_t> copied = frameAt(seconds, scale);
+        scene->scaledView.withoutFramebuffer = false;
+        ASSERT_EQ(drawnIntoTexture.size(), copied.size());
+        int largest = 0;
+        std::size_t differing = 0;
+        double channels = 0.0;
+        for (std::size_t k = 0; k < copied.size(); ++k) {
+            const int difference = std::abs(int(drawnIntoTexture[k]) - int(copied[k]));
+            largest = std::max(largest, difference);
+            differing += difference != 0 ? 1 : 0;
+            channels += copied[k];
         }
-    }
+        // llvmpipe clips the copies against a framebuffer of the frame's own size a little
+        // differently from one of the view's: a few channels round the other way.
+        EXPECT_LE(largest, 1);
+        EXPECT_LT(double(differing), 0.002 * double(copied.size()));
+        EXPECT_GT(channels / double(copied.size()), 10.0) << "a frame with a picture in it";
+    });
 }
 
 }  // namespace
