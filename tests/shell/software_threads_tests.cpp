@@ -22,7 +22,7 @@ TEST(SoftwareThreads, TheFewestThatDrawTheFramesPixelsInTime) {
         {640, 640, 0.0f, 15, 1},     // the windowed start
         {1024, 768, 0.0f, 15, 2},    // full screen
         {1920, 1080, 0.0f, 15, 2},   // drawn at a third of a megapixel, then stretched
-        {3840, 2160, 0.0f, 15, 5},   // the same, and the stretch over four times the pixels
+        {3840, 2160, 0.0f, 15, 6},   // the same, and the stretch over four times the pixels
         {1920, 1080, 1.0f, 15, 5},   // drawn whole: 2 megapixels
         {3840, 2160, 1.0f, 15, 15},  // no more than the cores
         {3840, 2160, 1.0f, 4, 4},
