@@ -2,6 +2,7 @@
 // options wins, and the refusal of a wrong option or value.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -304,16 +305,36 @@ TEST(CommandLine, ADaemonWindowThatIsNoIdIsRefused) {
         << result.errors;
 }
 
+// Permissions do not bind the superuser, so where the tests run as root the parse runs in a
+// child that has become nobody first and reports by its exit status.
 TEST(CommandLine, ADirectoryThatCannotBeWrittenIsRefused) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
     ScratchDirectory directory;
     ASSERT_EQ(chmod(directory.path.c_str(), 0555), 0);
-    Parse result = parse({"--snapshots", directory.path});
-    EXPECT_FALSE(result.accepted);
-    EXPECT_NE(result.errors.find("cannot write into " + directory.path), std::string::npos)
-        << result.errors;
+    const std::string expected = "cannot write into " + directory.path;
+    if (geteuid() != 0) {
+        Parse result = parse({"--snapshots", directory.path});
+        EXPECT_FALSE(result.accepted);
+        EXPECT_NE(result.errors.find(expected), std::string::npos) << result.errors;
+        return;
+    }
+    constexpr uid_t nobody = 65534;
+    enum Outcome { refused = 0, notNobody = 3, accepted = 4, otherWords = 5 };
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) {
+            _exit(notNobody);
+        }
+        Parse result = parse({"--snapshots", directory.path});
+        _exit(result.accepted                                     ? accepted
+              : result.errors.find(expected) == std::string::npos ? otherWords
+                                                                  : refused);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), refused)
+        << "3: could not become nobody, 4: accepted, 5: refused in other words";
 }
 
 TEST(CommandLine, APassFromTheStartAfterARefusalReadsItsOwnWords) {
