@@ -196,16 +196,7 @@ void drawStandIn(const Way& way, int drawnWidth, int drawnHeight, int textureWid
         glVertex2f(-1.0f, 3.0f);
         glEnd();
     } else {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2f(-1.0f, -1.0f);
-        glTexCoord2f(right, 0.0f);
-        glVertex2f(1.0f, -1.0f);
-        glTexCoord2f(right, top);
-        glVertex2f(1.0f, 1.0f);
-        glTexCoord2f(0.0f, top);
-        glVertex2f(-1.0f, 1.0f);
-        glEnd();
+        drawViewQuad(right, top);
     }
     glDisable(GL_TEXTURE_2D);
 }

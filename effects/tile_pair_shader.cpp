@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cstdio>
+#include "scene/gl_version.h"
 
 namespace {
 
@@ -40,11 +40,9 @@ const char* const sourceEnd = R"(    gl_FragColor = vec4(upperRgb + lowerRgb * (
 }
 )";
 
-// GL_VERSION starts with "major.minor"; the program's calls are core from 2.0.
+// The program's calls are core from 2.0.
 bool hasShaders() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    return version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 2;
+    return glMajorVersion() >= 2;
 }
 
 bool compiled(GLuint shader) {

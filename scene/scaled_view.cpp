@@ -4,24 +4,19 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cstdio>
-
+#include "scene/gl_version.h"
 #include "scene/stretch_program.h"
 
 namespace {
 
 // Textures of any size are core from OpenGL 2.0; older ones take powers of two.
 bool takesAnyTextureSize() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    return version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 2;
+    return glMajorVersion() >= 2;
 }
 
 // Framebuffer objects are core from OpenGL 3.0.
 bool hasFramebufferObjects() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    return version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 3;
+    return glMajorVersion() >= 3;
 }
 
 int powerOfTwoAtLeast(int size) {
@@ -110,16 +105,7 @@ void drawOverTheView(const ScaledView& view) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(right, 0.0f);
-    glVertex2f(1.0f, -1.0f);
-    glTexCoord2f(right, top);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(0.0f, top);
-    glVertex2f(-1.0f, 1.0f);
-    glEnd();
+    drawViewQuad(right, top);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -171,6 +157,19 @@ void finishScaledFrame(ScaledView& view, int viewWidth, int viewHeight) {
         glUseProgram(0);
     }
     glPopAttrib();
+}
+
+void drawViewQuad(float right, float top) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(right, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(right, top);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, top);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
 }
 
 void releaseScaledView(ScaledView& view) {

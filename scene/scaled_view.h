@@ -22,5 +22,8 @@ void beginScaledFrame(ScaledView& view, int drawnWidth, int drawnHeight);
 // Stretches the corner over the view of that size, leaving the GL state as it found it, with the
 // viewport on the whole view.
 void finishScaledFrame(ScaledView& view, int viewWidth, int viewHeight);
+// The quad over the whole viewport, given in clip coordinates (so under identity matrices), its
+// texture coordinates running from (0, 0) to (right, top).
+void drawViewQuad(float right, float top);
 // Deletes the texture and the framebuffer; the view's GL context must be current.
 void releaseScaledView(ScaledView& view);

@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cstdio>
+#include "scene/gl_version.h"
 
 namespace {
 
@@ -29,9 +29,7 @@ void main() {
 
 // GLSL came with OpenGL 2.0; asking first keeps an older GL from logging a failed compile.
 bool hasGlsl() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    return version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 2;
+    return glMajorVersion() >= 2;
 }
 
 GLuint compileShader(GLenum type, const char* source) {

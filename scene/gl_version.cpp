@@ -1,0 +1,11 @@
+#include "scene/gl_version.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+int glMajorVersion() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    return version != nullptr && std::sscanf(version, "%d", &major) == 1 ? major : 0;
+}

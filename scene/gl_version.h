@@ -1,0 +1,6 @@
+// The OpenGL version of the current context, for choosing between what a GL offers and the
+// OpenGL 1.1 way of doing the same.
+#pragma once
+
+// The major number of GL_VERSION ("major.minor ..."); 0 when there is no current context.
+int glMajorVersion();
