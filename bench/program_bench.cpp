@@ -40,12 +40,24 @@ struct StartFigures {
     double swapMs;        // the first swap
 };
 
-// One run, full screen: the program is started, the question answered with Yes at once, and
-// the time to the first frame taken from the probe's own clock readings.
+// Processor use and frames of a run once it has settled.
 struct PacedFigures {
     double cpuShare;         // processor seconds per wall second
     double framesPerSecond;  // frames shown over the same stretch
 };
+
+// Lets the run settle for two seconds, then watches it over the measured stretch.
+PacedFigures watchSteadyStretch(ProbedRun& probed) {
+    const pid_t pid = probed.run.process.pid;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double before = processorSeconds(pid);
+    const std::int64_t from = monotonicNs();
+    const std::int64_t framesBefore = probed.frames();
+    std::this_thread::sleep_for(std::chrono::duration<double>(cpuWindowSeconds));
+    const double seconds = double(monotonicNs() - from) * 1e-9;
+    return {(processorSeconds(pid) - before) / seconds,
+            double(probed.frames() - framesBefore) / seconds};
+}
 
 // One run: the program is started and the question answered at once (answer "Return" is Yes,
 // full screen; "Escape" No, a window), and the time to the first frame is taken from the probe's
@@ -80,16 +92,8 @@ bool measureRun(XSession& session, const char* answer, StartFigures& figures, Pa
     figures.toFrameMs = ms(counters.firstContextEndNs, counters.firstFrameStartNs);
     figures.swapMs = ms(counters.firstFrameStartNs, counters.firstFrameEndNs);
     if (paced != nullptr) {
-        const pid_t pid = probed.run.process.pid;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const double before = processorSeconds(pid);
-        const std::int64_t from = monotonicNs();
-        const std::int64_t framesBefore = probed.frames();
-        std::this_thread::sleep_for(std::chrono::duration<double>(cpuWindowSeconds));
-        const double seconds = double(monotonicNs() - from) * 1e-9;
-        paced->cpuShare = (processorSeconds(pid) - before) / seconds;
-        paced->framesPerSecond = double(probed.frames() - framesBefore) / seconds;
-        readFootprint(pid, *footprint);
+        *paced = watchSteadyStretch(probed);
+        readFootprint(probed.run.process.pid, *footprint);
     }
     // Ending it is not measured; the end-to-end tests see to Escape.
     probed.stop();
@@ -107,15 +111,7 @@ bool measureOptions(XSession& session, const std::vector<std::string>& arguments
         std::fprintf(stderr, "program_bench: no frame from the run with options\n");
         return false;
     }
-    const pid_t pid = probed.run.process.pid;
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const double before = processorSeconds(pid);
-    const std::int64_t from = monotonicNs();
-    const std::int64_t framesBefore = probed.frames();
-    std::this_thread::sleep_for(std::chrono::duration<double>(cpuWindowSeconds));
-    const double seconds = double(monotonicNs() - from) * 1e-9;
-    paced.cpuShare = (processorSeconds(pid) - before) / seconds;
-    paced.framesPerSecond = double(probed.frames() - framesBefore) / seconds;
+    paced = watchSteadyStretch(probed);
     probed.stop();
     probed.run.removeFiles();
     return true;

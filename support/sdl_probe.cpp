@@ -32,6 +32,19 @@ __attribute__((constructor)) void openProbe() {
     }
 }
 
+// A window of the program's own, or one it draws in as a guest: both count as a window made, for
+// the start-up figures.
+SDL_Window* countWindowMade(SDL_Window* window) {
+    if (counters != nullptr && window != nullptr) {
+        if (counters->windowsCreated == 0) {
+            counters->firstWindowEndNs = monotonicNs();
+        }
+        ++counters->windowsCreated;
+        counters->largestTextureName = 0;
+    }
+    return window;
+}
+
 }  // namespace
 
 extern "C" {
@@ -71,29 +84,12 @@ __attribute__((visibility("default"))) SDL_Window* SDL_CreateWindow(const char* 
                                                                     int w, int h, Uint32 flags) {
     static auto real =
         realFunction<SDL_Window* (*)(const char*, int, int, int, int, Uint32)>("SDL_CreateWindow");
-    SDL_Window* window = real(title, x, y, w, h, flags);
-    if (counters != nullptr && window != nullptr) {
-        if (counters->windowsCreated == 0) {
-            counters->firstWindowEndNs = monotonicNs();
-        }
-        ++counters->windowsCreated;
-        counters->largestTextureName = 0;
-    }
-    return window;
+    return countWindowMade(real(title, x, y, w, h, flags));
 }
 
-// A window the program draws in as a guest counts as a window made, for the start-up figures.
 __attribute__((visibility("default"))) SDL_Window* SDL_CreateWindowFrom(const void* data) {
     static auto real = realFunction<SDL_Window* (*)(const void*)>("SDL_CreateWindowFrom");
-    SDL_Window* window = real(data);
-    if (counters != nullptr && window != nullptr) {
-        if (counters->windowsCreated == 0) {
-            counters->firstWindowEndNs = monotonicNs();
-        }
-        ++counters->windowsCreated;
-        counters->largestTextureName = 0;
-    }
-    return window;
+    return countWindowMade(real(data));
 }
 
 __attribute__((visibility("default"))) void SDL_DestroyWindow(SDL_Window* window) {

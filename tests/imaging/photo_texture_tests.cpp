@@ -38,6 +38,17 @@ std::vector<std::uint8_t> readLevel(int level, std::uint32_t side) {
     return texels;
 }
 
+// The bound texture's eight levels of a 128-texel photograph, each as the preparation left it.
+void expectEveryLevelAsPrepared(const PhotoTexels& texels) {
+    for (int level = 0; level <= 7; ++level) {
+        std::uint32_t side = 0;
+        const std::uint8_t* prepared = texelLevel(texels, level, side);
+        const std::vector<std::uint8_t> read = readLevel(level, side);
+        ASSERT_EQ(read, std::vector<std::uint8_t>(prepared, prepared + read.size()))
+            << "level " << level;
+    }
+}
+
 struct TextureState {
     GLint wrapS, wrapT, minFilter, magFilter, environment;
 };
@@ -71,13 +82,7 @@ TEST_F(PhotoTexture, HoldsEveryPreparedLevelWithTheStoredPicturesParameters) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     ASSERT_EQ(GLuint(bound), photo.texture);
     const TextureState photoState = boundTextureState();
-    for (int level = 0; level <= 7; ++level) {
-        std::uint32_t side = 0;
-        const std::uint8_t* prepared = texelLevel(texels, level, side);
-        const std::vector<std::uint8_t> read = readLevel(level, side);
-        ASSERT_EQ(read, std::vector<std::uint8_t>(prepared, prepared + read.size()))
-            << "level " << level;
-    }
+    expectEveryLevelAsPrepared(texels);
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4);
@@ -118,13 +123,7 @@ TEST_F(PhotoTexture, MadeInPiecesEndsWithEveryLevelAsPrepared) {
     EXPECT_GT(frames, 12);
     EXPECT_EQ(upload.picture.width, 128u);
     glBindTexture(GL_TEXTURE_2D, upload.picture.texture);
-    for (int level = 0; level <= 7; ++level) {
-        std::uint32_t side = 0;
-        const std::uint8_t* prepared = texelLevel(texels, level, side);
-        const std::vector<std::uint8_t> read = readLevel(level, side);
-        ASSERT_EQ(read, std::vector<std::uint8_t>(prepared, prepared + read.size()))
-            << "level " << level;
-    }
+    expectEveryLevelAsPrepared(texels);
     const TextureState state = boundTextureState();
     EXPECT_EQ(state.wrapS, GL_REPEAT);
     EXPECT_EQ(state.wrapT, GL_REPEAT);

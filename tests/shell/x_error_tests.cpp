@@ -33,6 +33,16 @@ void sendToWindow(const std::string& displayName, Window window) {
     XCloseDisplay(display);
 }
 
+// A window of another program, made on that connection and destroyed again at once, as when the
+// desktop takes one away.
+Window destroyedWindowOf(Display* other) {
+    const Window window =
+        XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    return window;
+}
+
 int ignoreError(Display*, XErrorEvent*) {
     return 0;
 }
@@ -127,10 +137,7 @@ TEST_F(XErrors, ARefusedRequestForAnyOtherWindowEndsTheRunWithStatusOne) {
     ASSERT_NE(openWindow(), 0u);
     Display* other = XOpenDisplay(session.displayName.c_str());
     ASSERT_NE(other, nullptr);
-    const Window foreign =
-        XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow(other, foreign);
-    XSync(other, False);
+    const Window foreign = destroyedWindowOf(other);
     EXPECT_EXIT(sendToWindow(session.displayName, foreign), testing::ExitedWithCode(1),
                 "the window is gone");
     XCloseDisplay(other);
@@ -145,10 +152,7 @@ TEST_F(XErrors, RefusalsReadAsTheVideoSystemEndsMeetTheProgramsHandler) {
     ASSERT_TRUE(waitUntil([&] { return findProgramWindow(session) == 0; }, 30.0));
     Display* other = XOpenDisplay(session.displayName.c_str());
     ASSERT_NE(other, nullptr);
-    const Window foreign =
-        XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow(other, foreign);
-    XSync(other, False);
+    const Window foreign = destroyedWindowOf(other);
     unregisterWindowClass(application);
     registered = false;
 
