@@ -1,17 +1,14 @@
 #include "shell/gl_window.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <cstdint>
 
 #include "scene/scene.h"
-#include "scene/scene_clock.h"
 #include "shell/display_mode.h"
-#include "shell/display_mode_guard.h"
 #include "shell/message_box.h"
+#include "shell/platform.h"
 #include "shell/run_options.h"
-#include "shell/x_errors.h"
 
 GLWindow* currentGLWindow = nullptr;
 
@@ -41,32 +38,9 @@ SDL_Window* createWindowWithContextFormat(const char* title, int x, int y, int w
     return window;
 }
 
-// The swap waits for the display where the platform can, and the pump paces frames always: a
-// driver may accept the interval and still not wait (frame_pacer.h). A frame cap (--max-fps)
-// below the refresh has the pump wait too, whether the swap waits or not.
-void startFramePacing(GLWindow& record) {
-    SDL_GL_SetSwapInterval(1);
-    SDL_DisplayMode mode;
-    int refreshRate = SDL_GetWindowDisplayMode(record.window, &mode) == 0 ? mode.refresh_rate : 0;
-    const RunOptions* options =
-        record.application != nullptr ? record.application->options : nullptr;
-    record.pacer.start(refreshRate, monotonicCounter());
-    record.pacer.capRate(options != nullptr ? options->maxFramesPerSecond : 0);
-}
-
-// The window's number on the X server; 0 where SDL cannot tell it.
-unsigned long xWindowOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return 0;
-    }
-    return info.info.x11.window;
-}
-
-// Requests SDL queued for the window may still be refused once it is gone (shell/x_errors.h).
+// Requests SDL queued for the window may still be refused once it is gone (shell/platform.h).
 void releaseWindow(GLWindow& record) {
-    noteWindowClosing(xWindowOf(record.window));
+    noteProgramWindowClosing(record.window);
     SDL_DestroyWindow(record.window);
     record.window = nullptr;
 }
@@ -83,7 +57,7 @@ bool abandonCreation(GLWindow& record, bool modeChanged) {
         releaseWindow(record);
     }
     if (modeChanged) {
-        releaseDisplayModeGuard();
+        afterDesktopModeReturned();
     }
     if (modeChanged || (record.fullscreen && record.desktopFullscreen)) {
         SDL_ShowCursor(SDL_ENABLE);
@@ -128,7 +102,7 @@ bool createGLWindow(GLWindow& record, int& clientWidth, int& clientHeight) {
         if (changeDisplayMode(runDisplayIndex(record), width, height, record.colorBits,
                               chosenMode)) {
             modeChanged = true;
-            guardDisplayModeChange();
+            beforeDisplayModeChange();
             SDL_ShowCursor(SDL_DISABLE);
             flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALWAYS_ON_TOP;
         } else {
@@ -146,7 +120,7 @@ bool createGLWindow(GLWindow& record, int& clientWidth, int& clientHeight) {
     if (record.window == nullptr) {
         return abandonCreation(record, modeChanged);
     }
-    noteWindowMade(xWindowOf(record.window));
+    noteProgramWindowMade(record.window);
     SDL_SetWindowData(record.window, glWindowKey, &record);
     if (modeChanged && !applyDisplayMode(record.window, chosenMode)) {
         return abandonCreation(record, modeChanged);
@@ -158,7 +132,9 @@ bool createGLWindow(GLWindow& record, int& clientWidth, int& clientHeight) {
     if (SDL_GL_MakeCurrent(record.window, record.glContext) != 0) {
         return abandonCreation(record, modeChanged);
     }
-    startFramePacing(record);
+    // The swap waits for the display where the platform can; the run paces frames always, since
+    // a driver may accept the interval and still not wait (shell/frame_pacer.h).
+    SDL_GL_SetSwapInterval(1);
     SDL_ShowWindow(record.window);
     record.visible = 1;
     clientWidth = windowWidth;
@@ -178,7 +154,7 @@ bool destroyGLWindow(GLWindow& record) {
         releaseWindow(record);
     }
     if (record.fullscreen) {
-        releaseDisplayModeGuard();
+        afterDesktopModeReturned();
         SDL_ShowCursor(SDL_ENABLE);
     }
     return true;

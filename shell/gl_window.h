@@ -3,34 +3,32 @@
 // passing client sizes to the scene.
 #pragma once
 
-#include <memory>
-
-#include "shell/frame_pacer.h"
-
 struct RunOptions;
 struct Scene;
 struct SDL_Window;
 typedef void* SDL_GLContext;  // as SDL declares it: an opaque handle
 
+class Surface;
+
 struct Application {
     void* instance;             // programInstance
     const char* className;      // "OpenGL": the window's X11 class name
     const RunOptions* options;  // the run's choices, set once by the entry
+    Surface* surface;           // what the run draws on; it gives the first view's size
 };
 
 struct GLWindow {
-    std::unique_ptr<Scene> scene;  // scene shown in the window, owned for its life; null between
-    SDL_Window* window;            // also the GL drawing surface; null while there is none
-    SDL_GLContext glContext;       // null while there is none
-    Application* application;      // set once by the entry
-    const char* title;             // "Glimmerdale"
-    int requestedWidth;            // pixels, for the run: 640 windowed start, 1024 full screen
-    int requestedHeight;           // pixels, for the run: 640 or 768
-    int colorBits;                 // bits per pixel asked of the display: 32
-    int fullscreen;                // 1 while this window holds a changed display mode
-    int desktopFullscreen;         // 1: full screen keeps the desktop's own mode (--desktop)
-    int visible;                   // 1 while shown and not minimised: frames are drawn only then
-    FramePacer pacer;              // paces frames where the buffer swap does not
+    Scene* scene;              // scene shown in the window, owned by the run; null between
+    SDL_Window* window;        // also the GL drawing surface; null while there is none
+    SDL_GLContext glContext;   // null while there is none
+    Application* application;  // set once by the entry
+    const char* title;         // "Glimmerdale"
+    int requestedWidth;        // pixels, for the run: 640 windowed start, 1024 full screen
+    int requestedHeight;       // pixels, for the run: 640 or 768
+    int colorBits;             // bits per pixel asked of the display: 32
+    int fullscreen;            // 1 while this window holds a changed display mode
+    int desktopFullscreen;     // 1: full screen keeps the desktop's own mode (--desktop)
+    int visible;               // 1 while shown and not minimised: frames are drawn only then
 };
 
 extern GLWindow*

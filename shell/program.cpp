@@ -2,155 +2,107 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "effects/create_effect.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
-#include "shell/command_line.h"
-#include "shell/display_mode_guard.h"
-#include "shell/foreign_window.h"
+#include "shell/frame_pacer.h"
 #include "shell/gl_window.h"
-#include "shell/message_box.h"
+#include "shell/own_window_surface.h"
+#include "shell/platform.h"
 #include "shell/program_events.h"
 #include "shell/run_options.h"
 #include "shell/run_start.h"
 #include "shell/software_threads.h"
+#include "shell/surface.h"
 #include "shell/termination_signals.h"
-#include "shell/window_proc.h"
-#include "shell/x_errors.h"
 
 void* programInstance = nullptr;
-int programLooping = 0;
-int fullscreenRequested = 0;
 
 namespace {
 
-constexpr int classNotRegisteredStatus = -1;  // exit status without a video system
-constexpr int noWindowStatus = 1;             // exit status when a window cannot be made
-constexpr int signalCheckMilliseconds = 100;  // longest wait before a signal is looked for
+// The longest the loop waits before it looks again: a surface whose watch SDL does not see, and a
+// termination signal that does not wake SDL's wait, are answered within it.
+constexpr std::int64_t longestWait = 50000000;  // ns
 
-// Waits for any event; false when a termination signal came first. The signal does not wake
-// SDL's wait when it comes to another thread, so the wait is cut into short ones.
-bool waitForEvent(SDL_Event& event) {
-    while (SDL_WaitEventTimeout(&event, signalCheckMilliseconds) == 0) {
-        if (terminationPending()) {
-            return false;
-        }
+bool noDisplay = false;  // the display could not be opened, so no box can be shown either
+
+// The one place that chooses what the run draws on.
+std::unique_ptr<Surface> makeRunSurface(Application& application) {
+    if (application.options->drawIntoForeignWindow) {
+        return makeForeignWindowSurface(*application.options);
     }
-    return true;
+    return std::make_unique<OwnWindowSurface>(application);
 }
-
-void makeCloseRequest(SDL_Event& event, Uint32 windowID) {
-    event = {};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
-    event.window.windowID = windowID;
-}
-
-// The next event for the record's window, waiting for one if asked. SDL keeps the events of a
-// destroyed window queued, so events of windows that no longer exist are dropped: a stale toggle
-// or quit never reaches the next window. A termination signal and SDL_QUIT (SDL's own quit) are
-// this window's close request.
-bool takeWindowEvent(GLWindow& record, SDL_Event& event, bool wait) {
-    const Uint32 windowID = SDL_GetWindowID(record.window);
-    for (;;) {
-        if (takeTerminationRequest()) {
-            makeCloseRequest(event, windowID);
-            return true;
-        }
-        const bool taken = wait ? waitForEvent(event) : SDL_PollEvent(&event) != 0;
-        if (!taken) {
-            if (wait) {
-                continue;  // cut short by a signal, which the next turn answers
-            }
-            return false;
-        }
-        if (event.type == SDL_QUIT) {
-            makeCloseRequest(event, windowID);
-            return true;
-        }
-        // SDL takes the keyboard focus a moment after the window got it, and names no window
-        // for keys typed meanwhile; only this program's window can have sent them.
-        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.windowID == 0) {
-            event.key.windowID = windowID;
-        }
-        if (eventWindowID(event) == windowID) {
-            return true;
-        }
-    }
-}
-
-// Blocks until an event arrives or the next frame is due; the event stays queued.
-void waitForFrame(std::int64_t nanoseconds) {
-    int milliseconds = int((nanoseconds + 999999) / 1000000);
-    SDL_WaitEventTimeout(nullptr, milliseconds);
-}
-
-// Each turn handles one event, or else draws one frame; a minimised window waits for events.
-void runMessagePump(GLWindow& record) {
-    SDL_Event event;
-    for (;;) {
-        bool taken = takeWindowEvent(record, event, false);
-        if (!taken && !record.visible) {
-            taken = takeWindowEvent(record, event, true);
-        }
-        if (taken) {
-            // Toggle, quit and close request all end here; programLooping tells them apart.
-            if (event.type == WM_QUIT) {
-                return;
-            }
-            windowProc(event);
-            continue;
-        }
-        std::int64_t wait = record.pacer.waitBefore(monotonicCounter());
-        if (wait > 0) {
-            waitForFrame(wait);
-            continue;
-        }
-        drawFrame(record);
-    }
-}
-
-// The start-up question decides unless the command line already answered it.
-bool startsFullscreen(const RunOptions& options) {
-    // Desktop full screen takes its size once the video system runs (startAtDesktopSize).
-    switch (options.startMode) {
-        case StartMode::Fullscreen:
-        case StartMode::Desktop:
-            return true;
-        case StartMode::Window:
-            return false;
-        default:
-            return askFullscreenQuestion();
-    }
-}
-
-// --desktop: full screen at the monitor's own size, so no mode is changed; F1 gives the window
-// that a full-screen start of that size gives.
-void startAtDesktopSize(GLWindow& record, int displayIndex) {
-    int width = 0;
-    int height = 0;
-    if (desktopSize(displayIndex, width, height)) {
-        record.requestedWidth = width;
-        record.requestedHeight = height;
-        record.desktopFullscreen = 1;
-    }
-}
-
-bool noDisplay = false;  // the X11 display could not be opened, so no box can be shown either
 
 // Mesa's software renderer reads its thread count when the GL library loads, before the first
-// window; that window has the requested size, or the desktop's for --desktop.
-void chooseThreadsForTheFirstWindow(const RunOptions& options) {
-    int width = currentGLWindow->requestedWidth;
-    int height = currentGLWindow->requestedHeight;
-    if (options.startMode == StartMode::Desktop) {
-        desktopSize(options.displayIndex, width, height);
+// view; that view has the surface's first size.
+void chooseThreadsForTheFirstView(const Application& application) {
+    if (application.surface == nullptr || application.options == nullptr) {
+        return;
     }
-    chooseSoftwareRendererThreads(width, height, options.renderScale);
+    int width = 0;
+    int height = 0;
+    application.surface->firstViewSize(width, height);
+    chooseSoftwareRendererThreads(width, height, application.options->renderScale);
+}
+
+// Every surface's frames: each turn handles one event, or else draws one frame at the pacer's
+// time; a surface that is not visible waits for events. The pacer is started for each surface,
+// at its display's refresh or the run's lower frame cap.
+void runFrames(Surface& surface, Scene& scene, const RunOptions& options) {
+    FramePacer pacer = {};
+    pacer.start(surface.refreshRate(), monotonicCounter());
+    pacer.capRate(options.maxFramesPerSecond);
+    for (;;) {
+        SurfaceTurn turn = surface.takeEvent(false);
+        if (turn == SurfaceTurn::idle && !surface.visible()) {
+            turn = surface.takeEvent(true);
+        }
+        if (turn == SurfaceTurn::ended) {
+            return;
+        }
+        if (turn == SurfaceTurn::handled) {
+            continue;
+        }
+        std::int64_t wait = pacer.waitBefore(monotonicCounter());
+        if (wait > 0) {
+            surface.waitForEvent(wait < longestWait ? wait : longestWait);
+            continue;
+        }
+        drawFrame(surface, scene, pacer);
+    }
+}
+
+// The user's photographs serve every surface of the run, in one order.
+std::unique_ptr<PhotoSupply> findPhotographs(const RunOptions& options) {
+    if (options.picturePaths.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<PhotoSupply>(findPhotoFiles(options.picturePaths));
+}
+
+// One surface after another, each with a new scene, until the surface asks for no other.
+void runSurfaces(Surface& surface, const RunOptions& options) {
+    std::unique_ptr<PhotoSupply> photos = findPhotographs(options);
+    do {
+        int width = 0;
+        int height = 0;
+        if (!surface.make(width, height)) {
+            return;
+        }
+        auto scene = std::make_unique<Scene>(width, height, photos.get());
+        scene->setRenderScale(options.renderScale);
+        surface.showScene(scene.get());
+        runFrames(surface, *scene, options);
+        surface.showScene(nullptr);
+        // Released while the surface's context is current: the scene's textures belong to it.
+        scene.reset();
+        surface.end();
+    } while (surface.makesAnother());
 }
 
 }  // namespace
@@ -158,42 +110,28 @@ void chooseThreadsForTheFirstWindow(const RunOptions& options) {
 bool registerWindowClass(const Application& application) {
     // SDL takes the X11 class name from here; a constant of the program, not a setting.
     setenv("SDL_VIDEO_X11_WMCLASS", application.className, 1);
-    // The program is for an X11 desktop. Without one SDL would fall back to an offscreen driver,
-    // and the run would draw, unseen and out of reach of the keys, until killed; SDL_VIDEODRIVER
-    // in the environment outranks a plain hint, so this one overrides.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    setPlatformVideoHints();
     // The program's own handlers answer SIGTERM, SIGINT and SIGHUP (shell/termination_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // SDL keeps the X error handler it finds and puts it back as it quits, before it closes its
-    // connections; a refusal still unread on one (its late wake-up to the window just closed) is
-    // read then. The handler it finds is the program's, so that refusal is passed over too, and
-    // the program's replaces SDL's own once it runs.
-    endRunOnXErrors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (!displayReachable()) {
             noDisplay = true;
             reportNoDisplay();
-            return false;
         }
-        showErrorBox("RegisterClassEx Failed!", classNotRegisteredStatus);
         return false;
     }
-    endRunOnXErrors();
-    chooseThreadsForTheFirstWindow(*application.options);
+    takePlatformErrors();
+    chooseThreadsForTheFirstView(application);
     // Loaded once for the run: a refused stereo visual would otherwise unload the GL library and
     // the next attempt load it all over again.
     SDL_GL_LoadLibrary(nullptr);
     if (!registerProgramEvents()) {
         SDL_GL_UnloadLibrary();
         SDL_Quit();
-        showErrorBox("RegisterClassEx Failed!", classNotRegisteredStatus);
         return false;
     }
     // Commands act on key codes; no characters are made from them.
     SDL_StopTextInput();
-    // SDL keeps the screen saver and the display's power-off away while a window is shown; the
-    // window procedure allows them again while it is minimised or hidden.
-    SDL_DisableScreenSaver();
     return true;
 }
 
@@ -203,90 +141,38 @@ void unregisterWindowClass(const Application&) {
     SDL_Quit();
 }
 
-void terminateApplication(GLWindow& record) {
-    postWindowEvent(record, WM_QUIT);
-    programLooping = 0;
-}
-
-void requestFullscreenToggle(GLWindow& record) {
-    postWindowEvent(record, WM_TOGGLEFULLSCREEN);
-}
-
-void drawFrame(GLWindow& record) {
+void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer) {
     const std::int64_t drawStarted = monotonicCounter();
-    record.scene->draw(mirrorsRequested);
+    scene.draw(mirrorsRequested);
     const std::int64_t swapStarted = monotonicCounter();
-    SDL_GL_SwapWindow(record.window);
-    record.pacer.frameShown(drawStarted, swapStarted, monotonicCounter());
+    surface.swap();
+    pacer.frameShown(drawStarted, swapStarted, monotonicCounter());
 }
 
 int runProgram(const RunOptions& options) {
-    if (options.drawIntoForeignWindow) {
-        return runInForeignWindow(options);
-    }
-    static Application application;
-    static GLWindow glWindow;
-    // First of all, while the process is alone: the helper must not inherit threads or windows.
-    startDisplayModeGuard();
-    catchTerminationSignals();
-    nameProgramToTheDesktop();
-    // A monitor that is not there is a wrong option, told before any box or window opens.
-    if (options.displayIndex != 0 && !checkDisplayIndex(options.displayIndex)) {
-        return commandLineMisused;
-    }
-    currentGLWindow = &glWindow;
+    Application application = {};
     application.instance = programInstance;
     application.className = "OpenGL";
     application.options = &options;
-    glWindow = {};
-    glWindow.application = &application;
-    glWindow.title = "Glimmerdale";
-    glWindow.colorBits = 32;
-    glWindow.fullscreen = 1;
-    if (startsFullscreen(options)) {
-        glWindow.requestedWidth = 1024;
-        glWindow.requestedHeight = 768;
-    } else {
-        glWindow.fullscreen = 0;
-        glWindow.requestedWidth = 640;
-        glWindow.requestedHeight = 640;
+    std::unique_ptr<Surface> surface = makeRunSurface(application);
+    application.surface = surface.get();
+    // First of all, while the process is alone: the helper must not inherit threads or windows.
+    if (surface->changesDisplayMode()) {
+        keepDesktopModeSafe();
+    }
+    catchTerminationSignals();
+    nameProgramToTheDesktop();
+    // The error policy holds from the surface's first word to the server on.
+    setPlatformVideoHints();
+    int status = 0;
+    if (!surface->prepare(status)) {
+        return status;
     }
     if (!registerWindowClass(application)) {
-        if (!noDisplay) {
-            showErrorBox("Error Registering Window Class!", classNotRegisteredStatus);
-        }
-        return classNotRegisteredStatus;
+        return noDisplay ? classNotRegisteredStatus : surface->videoRefused();
     }
-    if (options.startMode == StartMode::Desktop) {
-        startAtDesktopSize(glWindow, options.displayIndex);
-    }
-    // The user's photographs serve every window of the run, in one order; the worker that
-    // prepares them starts with the first scene, which seeds the generator that shuffles them.
-    std::unique_ptr<PhotoSupply> photos;
-    if (!options.picturePaths.empty()) {
-        photos = std::make_unique<PhotoSupply>(findPhotoFiles(options.picturePaths));
-    }
-    int status = 0;
-    programLooping = 1;
-    fullscreenRequested = glWindow.fullscreen;
-    while (programLooping) {
-        glWindow.fullscreen = fullscreenRequested;
-        int clientWidth = 0;
-        int clientHeight = 0;
-        if (!createGLWindow(glWindow, clientWidth, clientHeight)) {
-            // A run that could not show itself is a failure, not a success.
-            showErrorBox("Error Creating OpenGL Window", noWindowStatus);
-            programLooping = 0;
-            status = noWindowStatus;
-            break;
-        }
-        glWindow.scene = std::make_unique<Scene>(clientWidth, clientHeight, photos.get());
-        glWindow.scene->setRenderScale(options.renderScale);
-        runMessagePump(glWindow);
-        // Released while the window's context is current: the scene's textures belong to it.
-        glWindow.scene.reset();
-        destroyGLWindow(glWindow);
-    }
+    runSurfaces(*surface, options);
+    surface->finish();
     unregisterWindowClass(application);
-    return status;
+    return surface->exitStatus();
 }

@@ -1,28 +1,31 @@
-// The program's run: the start-up question, then one window after another until the user quits,
-// and the process-wide values that steer that outer loop.
+// The program's one run: the set-up that every surface shares, then one frame loop over whichever
+// surface the run draws on (shell/surface.h), made again while the surface asks for another.
 #pragma once
 
+#include <cstdint>
+
 struct Application;
-struct GLWindow;
 struct RunOptions;
+struct Scene;
+struct FramePacer;
+class Surface;
 
 // Stands for the running program's instance handle, which nothing needs here: the stored pictures
 // are linked into the program and found by name (imaging/stored_blocks.h). Null for the whole run.
 extern void* programInstance;
-extern int programLooping;       // 1 while the outer loop makes another window after this one
-extern int fullscreenRequested;  // display mode of the next window: 1 full screen, 0 windowed
 
-// Starts the video subsystem with the class name; shows "RegisterClassEx Failed!" on failure.
+constexpr int classNotRegisteredStatus = -1;  // exit status without a video system
+
+// Starts the video system for the run, with the class name: the platform's hints and error
+// policy, SDL, the software renderer's threads for the surface's first view (before the GL
+// library loads, once for the run), the GL library and the program's events. False when it cannot
+// start; a run without a display has then been told so.
 bool registerWindowClass(const Application& application);
 void unregisterWindowClass(const Application& application);
 
-// Queues the quit for the record's window and ends the outer loop after it (shell/program_events.h
-// tells the ways of ending a window apart).
-void terminateApplication(GLWindow& record);
-// Queues the display-mode toggle for the record's window.
-void requestFullscreenToggle(GLWindow& record);
-// One frame of the scene with its mirrored copies, then shown by the buffer swap.
-void drawFrame(GLWindow& record);
+// One frame of the scene with its mirrored copies, then shown by the surface's buffer swap.
+void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer);
 
-// The exit status: 0; 1 when a window cannot be made; -1 when the video system cannot be started.
+// The exit status: 0; 1 when a window cannot be made or the window drawn in goes; 2 for a monitor
+// that is not there; -1 when the video system cannot be started.
 int runProgram(const RunOptions& options);

@@ -1,32 +1,14 @@
 #include "shell/run_start.h"
 
 #include <SDL.h>
-#include <X11/Xlib.h>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "shell/platform.h"
 
 void nameProgramToTheDesktop() {
     SDL_SetHint(SDL_HINT_APP_NAME, "Glimmerdale");
     SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Showing a kaleidoscope");
-}
-
-bool displayReachable() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
-    }
-    XCloseDisplay(display);
-    return true;
-}
-
-void reportNoDisplay() {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
-        std::fprintf(stderr, "glimmerdale: no X11 display to show on: DISPLAY is not set\n");
-    } else {
-        std::fprintf(stderr, "glimmerdale: cannot open the X11 display '%s'\n", name);
-    }
 }
 
 bool checkDisplayIndex(int displayIndex) {

@@ -1,15 +1,10 @@
 // What the run settles before its first window: the name the desktop shows for the program, the
-// monitor it runs on and that monitor's size, and the one line for a run without a display.
+// monitor it runs on and that monitor's size.
 #pragma once
 
 // Names the program to SDL, which passes the names on when it holds off the screen saver (the
 // desktop's power settings list them). Must come before SDL starts.
 void nameProgramToTheDesktop();
-
-// Whether an X11 display can be opened where DISPLAY points.
-bool displayReachable();
-// The one line a run without a display gives on standard error.
-void reportNoDisplay();
 
 // Whether the SDL display index exists; writes the error line when it does not. Starts and
 // stops SDL's video for the question when the video system is not running yet.

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "shell/gl_window.h"
-#include "shell/program.h"
 #include "shell/program_events.h"
 #include "shell/scene_keys.h"
 #include "shell/screen_saver.h"

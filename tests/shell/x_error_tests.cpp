@@ -13,7 +13,7 @@
 #include "shell/gl_window.h"
 #include "shell/program.h"
 #include "shell/run_options.h"
-#include "shell/x_errors.h"
+#include "shell/x11/x_errors.h"
 #include "support/program_session.h"
 
 namespace {

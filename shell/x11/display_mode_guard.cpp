@@ -1,4 +1,4 @@
-#include "shell/display_mode_guard.h"
+#include "shell/x11/display_mode_guard.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <vector>
+
+#include "shell/x11/x_errors.h"
 
 namespace {
 
@@ -35,10 +37,6 @@ struct ScreenRecord {
     int heightMillimetres;
     std::vector<CrtcRecord> crtcs;
 };
-
-int ignoreErrors(Display*, XErrorEvent*) {
-    return 0;
-}
 
 bool recordScreen(ScreenRecord& record) {
     // A connection of its own each time: a long-held one would report the screen's size as it
@@ -129,7 +127,7 @@ void restoreScreen(const ScreenRecord& record) {
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
-    XSetErrorHandler(ignoreErrors);
+    ignoreXErrors();
     ScreenRecord record = {};
     bool holding = false;  // a change is outstanding
     char request = 0;

@@ -1,4 +1,4 @@
-#include "shell/x_errors.h"
+#include "shell/x11/x_errors.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int lostDisplayStatus = 1;   // exit status after a protocol error
+constexpr int lostDisplayStatus = 1;   // exit status after a protocol error or a lost server
 constexpr unsigned long noWindow = 0;  // an empty slot: X never names a window 0
 
 // Written on the thread that makes and closes windows, read in the error callback on whichever
@@ -16,7 +16,9 @@ constexpr unsigned long noWindow = 0;  // an empty slot: X never names a window 
 static_assert(std::atomic<unsigned long>::is_always_lock_free, "read inside Xlib's callback");
 std::atomic<unsigned long> closedWindows[closedWindowsRemembered];  // ring of X window numbers
 std::atomic<unsigned> nextClosedSlot{0};  // where the next closed window is written
-std::atomic<long> passedOver{0};          // errors that named a closed window
+std::atomic<long> passedOver{0};          // errors that were passed over
+std::atomic<unsigned long> watchedWindows[watchedWindowsAtOnce];  // another program's, and ours
+std::atomic<bool> watchedLost{false};                             // an error named a watched window
 
 void say(const char* text, std::size_t length) {
     if (write(STDERR_FILENO, text, length) < 0) {
@@ -24,9 +26,23 @@ void say(const char* text, std::size_t length) {
     }
 }
 
+bool isWatched(unsigned long resource) {
+    for (const std::atomic<unsigned long>& slot : watchedWindows) {
+        if (resource != noWindow && slot.load(std::memory_order_relaxed) == resource) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // No request, no reply and nothing that might take a lock Xlib holds: a line of text and the end.
 // exit() would run the GL library's destructors, which talk to the server again.
 int endOnError(Display*, XErrorEvent* error) {
+    if (isWatched(error->resourceid)) {
+        watchedLost.store(true, std::memory_order_relaxed);
+        passedOver.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
     if (!xErrorEndsRun(error->resourceid)) {
         passedOver.fetch_add(1, std::memory_order_relaxed);
         return 0;
@@ -43,10 +59,26 @@ int endOnError(Display*, XErrorEvent* error) {
     _exit(lostDisplayStatus);
 }
 
+// Without a display server nothing more can happen; Xlib does not come back from this handler.
+int endWithoutDisplay(Display*) {
+    static const char line[] = "glimmerdale: the connection to the display server was lost\n";
+    say(line, sizeof line - 1);
+    _exit(lostDisplayStatus);
+}
+
+int passOver(Display*, XErrorEvent*) {
+    return 0;
+}
+
 }  // namespace
 
 void endRunOnXErrors() {
     XSetErrorHandler(endOnError);
+    XSetIOErrorHandler(endWithoutDisplay);
+}
+
+void ignoreXErrors() {
+    XSetErrorHandler(passOver);
 }
 
 void noteWindowMade(unsigned long xWindow) {
@@ -62,6 +94,16 @@ void noteWindowClosing(unsigned long xWindow) {
     }
     const unsigned slot = nextClosedSlot.fetch_add(1, std::memory_order_relaxed);
     closedWindows[slot % closedWindowsRemembered].store(xWindow, std::memory_order_relaxed);
+}
+
+void watchWindow(int place, unsigned long xWindow) {
+    if (place >= 0 && place < watchedWindowsAtOnce) {
+        watchedWindows[place].store(xWindow, std::memory_order_relaxed);
+    }
+}
+
+bool watchedWindowLost() {
+    return watchedLost.load(std::memory_order_relaxed);
 }
 
 bool xErrorEndsRun(unsigned long resource) {

@@ -1,0 +1,40 @@
+// The seam between the shell and what only its window system has beyond SDL. Each platform has
+// one implementation of it (on Linux shell/x11/platform_x11.cpp, for X11); a platform that has
+// no such thing supplies nothing, and the rest of the shell never asks which platform it is on.
+#pragma once
+
+#include <memory>
+
+class Surface;
+struct RunOptions;
+struct SDL_Window;
+
+// SDL's hints for the platform's video driver and the platform's error policy: before the video
+// system starts, so that SDL keeps that policy to put back as it quits, and again once it runs, in
+// place of SDL's own (shell/x11/x_errors.h tells the policy).
+void setPlatformVideoHints();
+void takePlatformErrors();
+
+// Whether the platform's display can be reached at all, and the one line a run without one gives.
+bool displayReachable();
+void reportNoDisplay();
+
+// The desktop's display mode kept safe for a run that may change it, however the run ends: started
+// first of all, while the process is alone; told just before each change and after the program
+// gave the desktop its own mode back itself.
+void keepDesktopModeSafe();
+void beforeDisplayModeChange();
+void afterDesktopModeReturned();
+
+// A window of the program's own was made, or is about to be destroyed: late refusals that name a
+// closed window are passed over.
+void noteProgramWindowMade(SDL_Window* window);
+void noteProgramWindowClosing(SDL_Window* window);
+
+// Gives back what the platform's screen saver was refused beyond what SDL gives back when it
+// allows the saver again.
+void allowScreenSaverFully(SDL_Window* window);
+
+// The surface that draws into a window of another program (options.foreignWindowId, 0 for the
+// root window); null where the platform has none.
+std::unique_ptr<Surface> makeForeignWindowSurface(const RunOptions& options);

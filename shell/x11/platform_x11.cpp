@@ -1,0 +1,103 @@
+// The platform seam for X11: SDL's X11 driver, the run's X error policy, the display-mode guard on
+// RandR, the screen-saver extension's suspension given back, and drawing into another program's
+// window.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/platform.h"
+#include "shell/surface.h"
+#include "shell/x11/display_mode_guard.h"
+#include "shell/x11/foreign_window_surface.h"
+#include "shell/x11/x_errors.h"
+
+namespace {
+
+// The window's number on the X server; 0 where SDL cannot tell it.
+unsigned long xWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return 0;
+    }
+    return info.info.x11.window;
+}
+
+}  // namespace
+
+void setPlatformVideoHints() {
+    // The program is for an X11 desktop. Without one SDL would fall back to an offscreen driver,
+    // and the run would draw, unseen and out of reach of the keys, until killed; SDL_VIDEODRIVER
+    // in the environment outranks a plain hint, so this one overrides.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // SDL keeps the X error handler it finds and puts it back as it quits, before it closes its
+    // connections; a refusal still unread on one (its late wake-up to the window just closed) is
+    // read then. The handler it finds is the program's, so that refusal is passed over too.
+    endRunOnXErrors();
+}
+
+void takePlatformErrors() {
+    endRunOnXErrors();
+}
+
+bool displayReachable() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
+void reportNoDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::fprintf(stderr, "glimmerdale: no X11 display to show on: DISPLAY is not set\n");
+    } else {
+        std::fprintf(stderr, "glimmerdale: cannot open the X11 display '%s'\n", name);
+    }
+}
+
+void keepDesktopModeSafe() {
+    startDisplayModeGuard();
+}
+
+void beforeDisplayModeChange() {
+    guardDisplayModeChange();
+}
+
+void afterDesktopModeReturned() {
+    releaseDisplayModeGuard();
+}
+
+void noteProgramWindowMade(SDL_Window* window) {
+    noteWindowMade(xWindowOf(window));
+}
+
+void noteProgramWindowClosing(SDL_Window* window) {
+    noteWindowClosing(xWindowOf(window));
+}
+
+// SDL refuses the saver through the session bus where there is one, and else through the X
+// server's screen-saver extension; but allowing it again never gives the extension's suspension
+// back, so the saver would stay refused until the program ends. The server counts a client's
+// suspensions and ignores a release of none, so releasing once after every allowing balances
+// SDL's one suspension per refusal whatever SDL did.
+void allowScreenSaverFully(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) &&
+        info.subsystem == SDL_SYSWM_X11) {
+        XScreenSaverSuspend(info.info.x11.display, False);
+        XFlush(info.info.x11.display);
+    }
+}
+
+std::unique_ptr<Surface> makeForeignWindowSurface(const RunOptions& options) {
+    return std::make_unique<ForeignWindowSurface>(options);
+}
