@@ -6,8 +6,9 @@
 // module, start to first frame and SIGTERM to exit.
 //
 // Prints Markdown table rows; bench/run starts it. "program_bench options" measures the command
-// line's runs alone; "program_bench desktop [THREADS]" desktop full screen on screens of
-// 1920 x 1080 and 3840 x 2160, with the llvmpipe threads the program chooses or those given.
+// line's runs alone; "program_bench desktop [THREADS]" desktop full screen and the screen-saver
+// module on the root window, on screens of 1920 x 1080 and 3840 x 2160, with the llvmpipe threads
+// the program chooses or those given.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -225,28 +226,58 @@ void printModuleFigures(XSession& session) {
 }
 
 // Desktop full screen on screens of the desktop sizes, at the render scale and with the llvmpipe
-// threads the program chooses there itself, or with the threads given.
+// threads the program chooses there itself, or with the threads given; and the screen-saver
+// module drawing on the root window of the same screen, which should cost as much a frame. The
+// two runs take turns, three times, and the median of each is given.
 bool printDesktopRows(const std::string& logs, const char* threads) {
     if (threads != nullptr) {
         setenv("LP_NUM_THREADS", threads, 1);
     } else {
         unsetenv("LP_NUM_THREADS");
     }
+    constexpr int turns = 3;
     for (const char* screen : {"1920x1080x24", "3840x2160x24"}) {
         XSession session;
         if (!session.start(logs, screen)) {
             std::fprintf(stderr, "program_bench: no display server of %s\n", screen);
             return false;
         }
-        PacedFigures paced = {};
-        if (!measureOptions(session, {"--desktop"}, paced)) {
-            return false;
+        std::vector<PacedFigures> desktop;
+        std::vector<PacedFigures> root;
+        for (int turn = 0; turn < turns; ++turn) {
+            PacedFigures paced = {};
+            if (!measureOptions(session, {"--desktop"}, paced)) {
+                return false;
+            }
+            desktop.push_back(paced);
+            if (!measureOptions(session, {"--root"}, paced)) {
+                return false;
+            }
+            root.push_back(paced);
+        }
+        auto msPerFrame = [](const PacedFigures& paced) {
+            return paced.framesPerSecond > 0.0 ? paced.cpuShare * 1000.0 / paced.framesPerSecond
+                                               : 0.0;
+        };
+        auto median = [&](std::vector<PacedFigures> runs) {
+            std::sort(runs.begin(), runs.end(), [&](const PacedFigures& a, const PacedFigures& b) {
+                return msPerFrame(a) < msPerFrame(b);
+            });
+            return runs[runs.size() / 2];
+        };
+        const PacedFigures typicalDesktop = median(desktop);
+        const PacedFigures typicalRoot = median(root);
+        for (const auto& [name, paced] :
+             {std::pair{"--desktop", typicalDesktop}, std::pair{"--root", typicalRoot}}) {
+            std::printf(
+                "| processor use, %s on a screen of %s, llvmpipe threads %s | %.0f %% of one "
+                "core at %.1f frames/s, %.1f ms a frame (median of %d) |\n",
+                name, screen, threads != nullptr ? threads : "chosen", paced.cpuShare * 100.0,
+                paced.framesPerSecond, msPerFrame(paced), turns);
         }
         std::printf(
-            "| processor use, --desktop on a screen of %s, llvmpipe threads %s | %.0f %% of one "
-            "core at %.1f frames/s |\n",
-            screen, threads != nullptr ? threads : "chosen", paced.cpuShare * 100.0,
-            paced.framesPerSecond);
+            "| processor time a frame, --root against --desktop on %s | %.2f (goal 1.1) |\n",
+            screen, msPerFrame(typicalRoot) / msPerFrame(typicalDesktop));
     }
     return true;
 }

@@ -28,8 +28,6 @@ namespace {
 // termination signal that does not wake SDL's wait, are answered within it.
 constexpr std::int64_t longestWait = 50000000;  // ns
 
-bool noDisplay = false;  // the display could not be opened, so no box can be shown either
-
 // The one place that chooses what the run draws on.
 std::unique_ptr<Surface> makeRunSurface(Application& application) {
     if (application.options->drawIntoForeignWindow) {
@@ -114,10 +112,6 @@ bool registerWindowClass(const Application& application) {
     // The program's own handlers answer SIGTERM, SIGINT and SIGHUP (shell/termination_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        if (!displayReachable()) {
-            noDisplay = true;
-            reportNoDisplay();
-        }
         return false;
     }
     takePlatformErrors();
@@ -169,7 +163,12 @@ int runProgram(const RunOptions& options) {
         return status;
     }
     if (!registerWindowClass(application)) {
-        return noDisplay ? classNotRegisteredStatus : surface->videoRefused();
+        // Without a display no box can be shown either: one line says so.
+        if (!displayReachable()) {
+            reportNoDisplay();
+            return classNotRegisteredStatus;
+        }
+        return surface->videoRefused();
     }
     runSurfaces(*surface, options);
     surface->finish();

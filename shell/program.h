@@ -19,7 +19,7 @@ constexpr int classNotRegisteredStatus = -1;  // exit status without a video sys
 // Starts the video system for the run, with the class name: the platform's hints and error
 // policy, SDL, the software renderer's threads for the surface's first view (before the GL
 // library loads, once for the run), the GL library and the program's events. False when it cannot
-// start; a run without a display has then been told so.
+// start.
 bool registerWindowClass(const Application& application);
 void unregisterWindowClass(const Application& application);
 

@@ -13,10 +13,14 @@ constexpr int noBox = -1000;          // modalBoxStatus while no box is up
 constexpr unsigned graceSeconds = 5;  // from the signal to the forced end
 constexpr int forcedEndStatus = 1;    // exit status when the run had to be ended
 
-volatile sig_atomic_t terminationRequested = 0;  // a signal came and is not yet answered
-volatile sig_atomic_t terminationSeen = 0;       // a signal came at some time in the run
-volatile sig_atomic_t modalBoxStatus = noBox;    // exit status while a box is up
-pid_t programProcess = 0;                        // the process that installed the handlers
+// The run's signals: read and written by the handlers on whichever thread a signal comes to.
+struct RunSignals {
+    volatile sig_atomic_t terminationRequested;  // a signal came and is not yet answered
+    volatile sig_atomic_t terminationSeen;       // a signal came at some time in the run
+    volatile sig_atomic_t modalBoxStatus;        // exit status while a box is up
+    pid_t programProcess;                        // the process that installed the handlers
+};
+RunSignals runSignals = {0, 0, noBox, 0};
 
 void say(const char* text, std::size_t length) {
     if (write(STDERR_FILENO, text, length) < 0) {
@@ -32,26 +36,26 @@ void endAfterGrace(int) {
 
 // Only async-signal-safe calls: the signal may come to any thread, at any point of the run.
 void onTerminationSignal(int) {
-    if (modalBoxStatus != noBox) {
-        _exit(modalBoxStatus);
+    if (runSignals.modalBoxStatus != noBox) {
+        _exit(runSignals.modalBoxStatus);
     }
-    if (terminationSeen) {
+    if (runSignals.terminationSeen) {
         // Asked twice: the orderly end is not coming.
         endAfterGrace(0);
     }
-    terminationSeen = 1;
-    terminationRequested = 1;
+    runSignals.terminationSeen = 1;
+    runSignals.terminationRequested = 1;
     alarm(graceSeconds);
 }
 
 // A child forked while a box is up draws that box: it ends with the program, however that ends.
 void childOfModalBox() {
-    if (modalBoxStatus == noBox) {
+    if (runSignals.modalBoxStatus == noBox) {
         return;
     }
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The program may have ended before the line above took effect.
-    if (getppid() != programProcess) {
+    if (getppid() != runSignals.programProcess) {
         _exit(0);
     }
 }
@@ -59,7 +63,7 @@ void childOfModalBox() {
 }  // namespace
 
 void catchTerminationSignals() {
-    programProcess = getpid();
+    runSignals.programProcess = getpid();
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -76,25 +80,25 @@ void catchTerminationSignals() {
 }
 
 bool takeTerminationRequest() {
-    if (!terminationRequested) {
+    if (!runSignals.terminationRequested) {
         return false;
     }
-    terminationRequested = 0;
+    runSignals.terminationRequested = 0;
     return true;
 }
 
 bool terminationPending() {
-    return terminationRequested != 0;
+    return runSignals.terminationRequested != 0;
 }
 
 void beginModalBox(int exitStatusIfEnded) {
-    modalBoxStatus = exitStatusIfEnded;
+    runSignals.modalBoxStatus = exitStatusIfEnded;
     // A signal that came just before the box is answered now rather than after it.
-    if (terminationSeen) {
+    if (runSignals.terminationSeen) {
         _exit(exitStatusIfEnded);
     }
 }
 
 void endModalBox() {
-    modalBoxStatus = noBox;
+    runSignals.modalBoxStatus = noBox;
 }

@@ -3,6 +3,8 @@
 // error, a signal that cannot be caught, a hang ended from outside) would leave the changed mode
 // behind. The helper, forked before anything else runs, records the screen before each change and
 // puts it back when the program ends while a change is outstanding, however it ends.
+// Process-wide state: the program's end of the line to the helper (guardLine,
+// display_mode_guard.cpp).
 #pragma once
 
 // Forks the helper. False when it cannot be had; the run goes on without it.

@@ -13,12 +13,18 @@ constexpr unsigned long noWindow = 0;  // an empty slot: X never names a window 
 
 // Written on the thread that makes and closes windows, read in the error callback on whichever
 // thread Xlib reads the error: plain atomic words, no lock.
+// The record of what the policy needs to know: written on the thread that makes and closes
+// windows, read in the error callback on whichever thread Xlib reads the error; plain atomic
+// words, no lock.
 static_assert(std::atomic<unsigned long>::is_always_lock_free, "read inside Xlib's callback");
-std::atomic<unsigned long> closedWindows[closedWindowsRemembered];  // ring of X window numbers
-std::atomic<unsigned> nextClosedSlot{0};  // where the next closed window is written
-std::atomic<long> passedOver{0};          // errors that were passed over
-std::atomic<unsigned long> watchedWindows[watchedWindowsAtOnce];  // another program's, and ours
-std::atomic<bool> watchedLost{false};                             // an error named a watched window
+struct XErrorRecord {
+    std::atomic<unsigned long> closedWindows[closedWindowsRemembered];  // ring of X windows
+    std::atomic<unsigned> nextClosedSlot;  // where the next closed window is written
+    std::atomic<long> passedOver;          // errors that were passed over
+    std::atomic<unsigned long> watchedWindows[watchedWindowsAtOnce];  // another program's, ours
+    std::atomic<bool> watchedLost;  // an error named a watched window
+};
+XErrorRecord xErrorRecord = {};
 
 void say(const char* text, std::size_t length) {
     if (write(STDERR_FILENO, text, length) < 0) {
@@ -27,7 +33,7 @@ void say(const char* text, std::size_t length) {
 }
 
 bool isWatched(unsigned long resource) {
-    for (const std::atomic<unsigned long>& slot : watchedWindows) {
+    for (const std::atomic<unsigned long>& slot : xErrorRecord.watchedWindows) {
         if (resource != noWindow && slot.load(std::memory_order_relaxed) == resource) {
             return true;
         }
@@ -39,12 +45,12 @@ bool isWatched(unsigned long resource) {
 // exit() would run the GL library's destructors, which talk to the server again.
 int endOnError(Display*, XErrorEvent* error) {
     if (isWatched(error->resourceid)) {
-        watchedLost.store(true, std::memory_order_relaxed);
-        passedOver.fetch_add(1, std::memory_order_relaxed);
+        xErrorRecord.watchedLost.store(true, std::memory_order_relaxed);
+        xErrorRecord.passedOver.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
     if (!xErrorEndsRun(error->resourceid)) {
-        passedOver.fetch_add(1, std::memory_order_relaxed);
+        xErrorRecord.passedOver.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
     char line[160];
@@ -82,7 +88,7 @@ void ignoreXErrors() {
 }
 
 void noteWindowMade(unsigned long xWindow) {
-    for (std::atomic<unsigned long>& slot : closedWindows) {
+    for (std::atomic<unsigned long>& slot : xErrorRecord.closedWindows) {
         unsigned long expected = xWindow;
         slot.compare_exchange_strong(expected, noWindow, std::memory_order_relaxed);
     }
@@ -92,25 +98,26 @@ void noteWindowClosing(unsigned long xWindow) {
     if (xWindow == noWindow) {
         return;
     }
-    const unsigned slot = nextClosedSlot.fetch_add(1, std::memory_order_relaxed);
-    closedWindows[slot % closedWindowsRemembered].store(xWindow, std::memory_order_relaxed);
+    const unsigned slot = xErrorRecord.nextClosedSlot.fetch_add(1, std::memory_order_relaxed);
+    xErrorRecord.closedWindows[slot % closedWindowsRemembered].store(xWindow,
+                                                                     std::memory_order_relaxed);
 }
 
 void watchWindow(int place, unsigned long xWindow) {
     if (place >= 0 && place < watchedWindowsAtOnce) {
-        watchedWindows[place].store(xWindow, std::memory_order_relaxed);
+        xErrorRecord.watchedWindows[place].store(xWindow, std::memory_order_relaxed);
     }
 }
 
 bool watchedWindowLost() {
-    return watchedLost.load(std::memory_order_relaxed);
+    return xErrorRecord.watchedLost.load(std::memory_order_relaxed);
 }
 
 bool xErrorEndsRun(unsigned long resource) {
     if (resource == noWindow) {
         return true;
     }
-    for (const std::atomic<unsigned long>& slot : closedWindows) {
+    for (const std::atomic<unsigned long>& slot : xErrorRecord.closedWindows) {
         if (slot.load(std::memory_order_relaxed) == resource) {
             return false;
         }
@@ -119,5 +126,5 @@ bool xErrorEndsRun(unsigned long resource) {
 }
 
 long passedOverXErrors() {
-    return passedOver.load(std::memory_order_relaxed);
+    return xErrorRecord.passedOver.load(std::memory_order_relaxed);
 }

@@ -1,5 +1,6 @@
 // The run's one policy for what the X server reports as going wrong, and the process-wide record
-// it keeps: the windows the program closed, and the windows of another program it draws in.
+// it keeps (xErrorRecord, x_errors.cpp): the windows the program closed, and the windows of
+// another program it draws in.
 //
 // A protocol error ends the run, as Xlib's own handler would, but without asking the server
 // anything more. SDL's handler gives the display modes back from inside Xlib's error callback;
