@@ -5,7 +5,6 @@
 #include "shell/command_line.h"
 #include "shell/message_box.h"
 #include "shell/platform.h"
-#include "shell/program.h"
 #include "shell/run_options.h"
 #include "shell/run_start.h"
 #include "shell/termination_signals.h"

@@ -13,7 +13,6 @@
 #include "shell/gl_window.h"
 #include "shell/own_window_surface.h"
 #include "shell/platform.h"
-#include "shell/program_events.h"
 #include "shell/run_options.h"
 #include "shell/run_start.h"
 #include "shell/software_threads.h"

@@ -14,8 +14,6 @@ class Surface;
 // are linked into the program and found by name (imaging/stored_blocks.h). Null for the whole run.
 extern void* programInstance;
 
-constexpr int classNotRegisteredStatus = -1;  // exit status without a video system
-
 // Starts the video system for the run, with the class name: the platform's hints and error
 // policy, SDL, the software renderer's threads for the surface's first view (before the GL
 // library loads, once for the run), the GL library and the program's events. False when it cannot

@@ -8,6 +8,8 @@
 
 struct Scene;
 
+constexpr int classNotRegisteredStatus = -1;  // exit status of a run without a video system
+
 // What the run does after a surface has taken an event.
 enum class SurfaceTurn {
     idle,     // no event was waiting: a frame may be drawn
