@@ -10,8 +10,8 @@
 
 constexpr int photoTileCount = 4;
 constexpr float symmetrySwitchSeconds = 60.0f;
-// Texels of the next photograph sent to GL in one frame: a fraction of a millisecond with
-// llvmpipe, where the whole texture at once would slow that frame to twice its time.
+// Texels of the next photograph sent to GL in one frame: small enough that no frame carries
+// the cost of a whole texture's upload (figures in bench/README.md).
 constexpr std::size_t photoUploadBytesPerFrame = 256 * 1024;
 
 class PhotoZoomEffect : public Effect {

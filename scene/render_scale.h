@@ -10,9 +10,8 @@ constexpr float smallestAutomaticRenderScale = 0.2f;
 // A software renderer draws a view of more pixels than this reduced ...
 constexpr double softwareViewBudget = 1000000.0;
 // ... to this many. Stretching the frame over the view is bound by the memory it writes, not by
-// arithmetic, and gains little from more threads, so the reduced frame is kept small: at
-// 1920 x 1080 this size keeps a paced frame well within two cores' time, and at 3840 x 2160
-// within three.
+// arithmetic, and gains little from more threads, so the reduced frame is kept small enough for
+// the processor time the big views are allowed (figures in bench/README.md).
 constexpr double softwareReducedPixels = 350000.0;
 
 // GL_RENDERER of Mesa's software rasterizers names them.

@@ -7,10 +7,9 @@
 // Pixels that one thread fills in a paced frame with room to spare: a 632 x 576 window is one
 // thread's, a 1024 x 768 screen two threads'.
 constexpr double pixelsPerSoftwareThread = 450000.0;
-// What stretching a reduced frame costs for each pixel of the view, in pixels drawn. On one thread
-// it is less than a tenth; but on more threads the stretch, which writes every pixel of the view,
-// shortens much less than drawing does, and it weighs as a quarter: six threads keep 60 frames a
-// second at 3840 x 2160, where five fall to 56 to 59 at times.
+// What stretching a reduced frame costs for each pixel of the view, in pixels drawn: the stretch
+// writes every pixel of the view and shortens much less than drawing does on more threads
+// (figures in bench/README.md).
 constexpr double stretchCostPerPixel = 0.25;
 
 // The threads for a view of that size drawn at the render scale the run would choose there on
