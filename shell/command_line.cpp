@@ -10,6 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "scene/render_scale.h"
+#include "shell/software_threads.h"
+
 #ifndef GLIMMERDALE_VERSION
 #error "GLIMMERDALE_VERSION must name the project's version"
 #endif
@@ -20,6 +23,7 @@ constexpr const char* programName = "glimmerdale";
 constexpr int firstLongOnlyCode = 256;  // getopt codes of options without a one-letter form
 constexpr int maxFramesPerSecondLimit = 1000;
 constexpr unsigned long largestWindowId = 0x1fffffff;  // X11 ids have 29 bits
+constexpr int usageWidth = 79;                         // columns of the usage's prose
 
 // A whole decimal number from low to high, nothing before or after it.
 bool readNumber(const char* text, long low, long high, long& number) {
@@ -194,6 +198,65 @@ std::string refusedWord(int argc, char** argv) {
     return equals == std::string::npos ? word : word.substr(0, equals);
 }
 
+std::string formatted(const char* format, double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, number);
+    return text;
+}
+
+// Breaks text into lines of at most width columns at its spaces. A word that begins with a dash
+// never begins a line, where it would read as an option of the list.
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines(1);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        std::string& line = lines.back();
+        if (line.empty() || line.size() + 1 + word.size() <= width) {
+            line += (line.empty() ? "" : " ") + word;
+            continue;
+        }
+        std::size_t lastSpace = line.rfind(' ');
+        if (word[0] == '-' && lastSpace != std::string::npos) {
+            std::string carried = line.substr(lastSpace + 1);
+            line.erase(lastSpace);
+            lines.push_back(carried + " " + word);
+        } else {
+            lines.push_back(word);
+        }
+    }
+    std::string result;
+    for (const std::string& line : lines) {
+        result += line + "\n";
+    }
+    return result;
+}
+
+void printParagraph(std::FILE* out, const std::string& text) {
+    std::fputs(wrapped(text, usageWidth).c_str(), out);
+}
+
+// What a software renderer does without --render-scale, from the figures the program uses.
+std::string softwareRendererParagraph() {
+    return "Without --render-scale, a software renderer (Mesa's llvmpipe or softpipe) draws a "
+           "view of more than " +
+           formatted("%.0f", softwareViewBudget) + " pixels at " +
+           formatted("%.0f", softwareReducedPixels) + " pixels (never below " +
+           formatted("%g", smallestAutomaticRenderScale) +
+           " of its width) and stretches it over the view with linear filtering; a GPU draws "
+           "every view whole, as does --render-scale 1. Unless LP_NUM_THREADS is set, the "
+           "software renderer draws with one thread for each " +
+           formatted("%.0f", pixelsPerSoftwareThread) +
+           " pixels drawn at the first window's size, each pixel it stretches weighing " +
+           formatted("%g", stretchCostPerPixel) +
+           " of a drawn one, and with at most one thread a core.";
+}
+
 }  // namespace
 
 const CommandLineOption commandLineOptions[] = {
@@ -273,14 +336,15 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line, std::FILE* error
 }
 
 void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: %s [OPTIONS] [PATH...]\n"
-                 "Shows a kaleidoscope of turning, zooming photographs. Without options it asks\n"
-                 "whether to run full screen.\n"
-                 "Each PATH is a JPEG or PNG photograph or a folder of them, searched with its\n"
-                 "subfolders; they are shown in a shuffled order. Without a PATH the kaleidoscope\n"
-                 "shows its own four pictures.\n\n",
-                 programName);
+    std::fprintf(out, "Usage: %s [OPTIONS] [PATH...]\n", programName);
+    printParagraph(out,
+                   "Shows a kaleidoscope of turning, zooming photographs. Without options it asks "
+                   "whether to run full screen.");
+    printParagraph(out,
+                   "Each PATH is a JPEG or PNG photograph or a folder of them, searched with its "
+                   "subfolders; they are shown in a shuffled order. Without a PATH the "
+                   "kaleidoscope shows its own four pictures.");
+    std::fputs("\n", out);
     for (int i = 0; i < commandLineOptionCount; ++i) {
         const CommandLineOption& entry = commandLineOptions[i];
         std::string names =
@@ -291,17 +355,14 @@ void printUsage(std::FILE* out) {
         }
         std::fprintf(out, "  %-21s %s\n", names.c_str(), entry.help);
     }
-    std::fprintf(out,
-                 "\nOptions may be given with one dash too (-window). Of two that conflict, the\n"
-                 "last one wins.\n"
-                 "Without --render-scale, a software renderer (Mesa's llvmpipe or softpipe) draws\n"
-                 "a view of more than a megapixel at 350000 pixels (never below a fifth of its\n"
-                 "width) and stretches it over the view with linear filtering; a GPU draws every\n"
-                 "view whole, as does --render-scale 1. Unless LP_NUM_THREADS is set, the\n"
-                 "software renderer draws with the fewest threads that keep 60 frames a second\n"
-                 "at the first window's size, one for each 450000 pixels drawn.\n"
-                 "Keys: 1 to 7 pick a symmetry, P saves a snapshot, F1 switches between full\n"
-                 "screen and window, Escape quits.\n");
+    std::fputs("\n", out);
+    printParagraph(out,
+                   "Options may be given with one dash too (-window). Of two that conflict, the "
+                   "last one wins.");
+    printParagraph(out, softwareRendererParagraph());
+    printParagraph(out,
+                   "Keys: 1 to 7 pick a symmetry, P saves a snapshot, F1 switches between full "
+                   "screen and window, Escape quits.");
 }
 
 void printVersion(std::FILE* out) {

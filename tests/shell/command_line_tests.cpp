@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "scene/render_scale.h"
 #include "shell/command_line.h"
+#include "shell/software_threads.h"
 
 namespace {
 
@@ -364,6 +366,57 @@ TEST(CommandLine, TheUsageHasOneLineForEveryOptionOfTheTable) {
             EXPECT_NE(line.find(std::string("-") + option.shortName + ","), std::string::npos)
                 << line;
         }
+    }
+}
+
+// The manual's test reads every line that begins with a dash as an option of the list.
+TEST(CommandLine, TheUsageFitsEightyColumnsAndOnlyItsOptionsBeginWithADash) {
+    const std::string usage = printed(printUsage);
+    std::size_t start = 0;
+    int optionLines = 0;
+    while (start < usage.size()) {
+        const std::size_t end = usage.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the usage ends within a line";
+        const std::string line = usage.substr(start, end - start);
+        start = end + 1;
+        EXPECT_LE(line.size(), 80u) << line;
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line[first] == '-') {
+            EXPECT_GE(first, 2u) << "the option list is indented: " << line;
+            ++optionLines;
+        }
+    }
+    EXPECT_EQ(optionLines, commandLineOptionCount) << usage;
+}
+
+std::string withoutLineBreaks(std::string text) {
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::string figure(const char* format, double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, number);
+    return text;
+}
+
+// The figures come from the render scale's and the threads' own constants, so that --help says
+// what the program does when they are tuned again.
+TEST(CommandLine, TheUsageTellsTheSoftwareRenderersFiguresFromTheirConstants) {
+    const std::string usage = withoutLineBreaks(printed(printUsage));
+    for (const std::string& phrase :
+         {"more than " + figure("%.0f", softwareViewBudget) + " pixels at " +
+              figure("%.0f", softwareReducedPixels) + " pixels",
+          "never below " + figure("%g", smallestAutomaticRenderScale) + " of its width",
+          "one thread for each " + figure("%.0f", pixelsPerSoftwareThread) + " pixels drawn",
+          "each pixel it stretches weighing " + figure("%g", stretchCostPerPixel) +
+              " of a drawn one",
+          std::string("at most one thread a core")}) {
+        EXPECT_NE(usage.find(phrase), std::string::npos) << phrase << " is not in\n" << usage;
     }
 }
 
