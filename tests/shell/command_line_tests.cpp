@@ -360,12 +360,138 @@ TEST(CommandLine, TheUsageHasOneLineForEveryOptionOfTheTable) {
         std::size_t lineStart = usage.rfind('\n', at) + 1;
         std::size_t lineEnd = usage.find('\n', at);
         const std::string line = usage.substr(lineStart, lineEnd - lineStart);
-        EXPECT_NE(line.find(option.help), std::string::npos) << line;
+        EXPECT_NE(line.find(optionHelp(option)), std::string::npos) << line;
         EXPECT_LE(line.size(), 80u) << line;
         if (option.shortName != 0) {
             EXPECT_NE(line.find(std::string("-") + option.shortName + ","), std::string::npos)
                 << line;
         }
+    }
+}
+
+struct ExactRefusalCase {
+    std::vector<std::string> words;  // the arguments after the program's name
+    std::string line;                // the whole first line of the message
+};
+
+void PrintTo(const ExactRefusalCase& c, std::ostream* out) {
+    for (const std::string& word : c.words) {
+        *out << word << ' ';
+    }
+}
+
+class ExactRefusal : public testing::TestWithParam<ExactRefusalCase> {};
+
+// The words of each kind's refusal, which its row's range makes.
+TEST_P(ExactRefusal, TheKindAndRangeOfTheOptionWordTheRefusal) {
+    Parse result = parse(GetParam().words);
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(result.errors, GetParam().line + "\nTry 'glimmerdale --help' for the options.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ExactRefusal,
+    testing::Values(
+        ExactRefusalCase{{"--display", "-1"},
+                         "glimmerdale: --display -1: a display index is a whole number from 0"},
+        ExactRefusalCase{{"--display", "\t1"},
+                         "glimmerdale: --display \t1: a display index is a whole number from 0"},
+        ExactRefusalCase{
+            {"--max-fps", "+20"},
+            "glimmerdale: --max-fps +20: frames per second are a whole number from 1 to 1000"},
+        ExactRefusalCase{
+            {"-max-fps=1001"},
+            "glimmerdale: --max-fps 1001: frames per second are a whole number from 1 to 1000"},
+        ExactRefusalCase{{"--render-scale", "0.24"},
+                         "glimmerdale: --render-scale 0.24: a render scale is a number from 0.25 "
+                         "to 1"},
+        ExactRefusalCase{{"--render-scale", "0x0.8"},  // hexadecimal, which strtod would take
+                         "glimmerdale: --render-scale 0x0.8: a render scale is a number from "
+                         "0.25 to 1"},
+        ExactRefusalCase{{"--render-scale", "inf"},
+                         "glimmerdale: --render-scale inf: a render scale is a number from 0.25 "
+                         "to 1"},
+        ExactRefusalCase{{"--window-id", "0x20000000"},
+                         "glimmerdale: --window-id 0x20000000: a window id is a number from 1 to "
+                         "0x1fffffff, decimal or 0x hexadecimal"},
+        ExactRefusalCase{{"--window-id", "0x0"},
+                         "glimmerdale: --window-id 0x0: a window id is a number from 1 to "
+                         "0x1fffffff, decimal or 0x hexadecimal"},
+        ExactRefusalCase{{"--snapshots", "/nonexistent/folder"},
+                         "glimmerdale: --snapshots /nonexistent/folder: no such directory: "
+                         "/nonexistent/folder"},
+        ExactRefusalCase{{"--snapshots", "/etc/hostname"},
+                         "glimmerdale: --snapshots /etc/hostname: not a directory: /etc/hostname"},
+        ExactRefusalCase{{"--snapshots="}, "glimmerdale: --snapshots : no such directory: (empty)"},
+        ExactRefusalCase{{"--max-fps"}, "glimmerdale: option '--max-fps' needs a value"},
+        ExactRefusalCase{{"--desktop=1"}, "glimmerdale: option '--desktop' takes no value"}));
+
+TEST(CommandLine, AFlagsRefusalNamesTheFlagAlone) {
+    setenv("XSCREENSAVER_WINDOW", "0", 1);
+    Parse result = parse({"--root"});
+    unsetenv("XSCREENSAVER_WINDOW");
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(result.errors,
+              "glimmerdale: --root: XSCREENSAVER_WINDOW is not a window id: 0\n"
+              "Try 'glimmerdale --help' for the options.\n");
+}
+
+// Every row of a number's kind, so that a row added to the table is held to its range as well.
+TEST(CommandLine, EveryNumberTakesBothEndsOfItsRangeAndRefusesPastThem) {
+    for (int i = 0; i < commandLineOptionCount; ++i) {
+        const CommandLineOption& option = commandLineOptions[i];
+        const std::string name = std::string("--") + option.name;
+        SCOPED_TRACE(name);
+        char low[32], high[32], belowLow[32], aboveHigh[32];
+        switch (option.kind) {
+            case OptionKind::WholeNumber:
+            case OptionKind::WindowId:
+                std::snprintf(low, sizeof low, "%.0f", option.low);
+                std::snprintf(high, sizeof high, "%.0f", option.high);
+                std::snprintf(belowLow, sizeof belowLow, "%.0f", option.low - 1);
+                std::snprintf(aboveHigh, sizeof aboveHigh, "%.0f", option.high + 1);
+                break;
+            case OptionKind::Fraction:
+                std::snprintf(low, sizeof low, "%g", option.low);
+                std::snprintf(high, sizeof high, "%g", option.high);
+                std::snprintf(belowLow, sizeof belowLow, "%g", option.low - 0.001);
+                std::snprintf(aboveHigh, sizeof aboveHigh, "%g", option.high + 0.001);
+                break;
+            default:
+                continue;
+        }
+        for (const char* end : {low, high}) {
+            Parse result = parse({name, end});
+            ASSERT_TRUE(result.accepted) << end << ": " << result.errors;
+            const RunOptions& options = result.line.options;
+            if (option.kind == OptionKind::WholeNumber) {
+                EXPECT_EQ(options.*option.wholeNumber, std::atoi(end));
+            } else if (option.kind == OptionKind::Fraction) {
+                EXPECT_FLOAT_EQ(options.*option.fraction, float(std::atof(end)));
+            } else {
+                EXPECT_TRUE(options.drawIntoForeignWindow);
+                EXPECT_EQ(options.*option.windowId, std::strtoul(end, nullptr, 10));
+            }
+        }
+        for (const char* past : {belowLow, aboveHigh}) {
+            Parse result = parse({name, past});
+            EXPECT_FALSE(result.accepted) << past;
+            EXPECT_EQ(result.errors.substr(0, result.errors.find('\n')),
+                      "glimmerdale: " + name + " " + past + ": " + optionRefusal(option));
+        }
+    }
+}
+
+TEST(CommandLine, EachOptionsLineOfTheUsageNamesItsValueAndRange) {
+    const std::string usage = printed(printUsage);
+    for (const char* line :
+         {"  -h, --help            show this help and exit\n",
+          "      --display N       show every window on monitor N (0 is the first)\n",
+          "      --max-fps N       draw at most N frames a second (1 to 1000)\n",
+          "      --snapshots DIR   write the snapshots of P into DIR (default: here)\n",
+          "      --render-scale F  draw at F (0.25 to 1) of the view's size, then stretch\n",
+          "      --window-id ID    draw in the X window ID (decimal or 0x hex) as its guest\n"}) {
+        EXPECT_NE(usage.find(line), std::string::npos) << line << "is not in\n" << usage;
     }
 }
 
