@@ -10,6 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "scene/render_scale.h"
+#include "shell/software_threads.h"
+
 #ifndef GLIMMERDALE_VERSION
 #error "GLIMMERDALE_VERSION must name the project's version"
 #endif
@@ -20,124 +23,166 @@ constexpr const char* programName = "glimmerdale";
 constexpr int firstLongOnlyCode = 256;  // getopt codes of options without a one-letter form
 constexpr int maxFramesPerSecondLimit = 1000;
 constexpr unsigned long largestWindowId = 0x1fffffff;  // X11 ids have 29 bits
+constexpr int usageWidth = 79;                         // columns of the usage's prose
+constexpr const char* rangeMark = "{range}";           // where an option's help names its range
 
-// A whole decimal number from low to high, nothing before or after it.
-bool readNumber(const char* text, long low, long high, long& number) {
-    if (text == nullptr || *text == '\0' || *text == ' ' || *text == '+') {
+// The rows of the table, one maker for each kind.
+
+constexpr CommandLineOption flag(const char* name, char shortName, const char* help,
+                                 OptionAction action) {
+    CommandLineOption option{name};
+    option.shortName = shortName;
+    option.help = help;
+    option.action = action;
+    return option;
+}
+
+constexpr CommandLineOption wholeNumber(const char* name, const char* valueName, int low, int high,
+                                        const char* valueIs, int RunOptions::*field,
+                                        const char* help) {
+    CommandLineOption option{name};
+    option.kind = OptionKind::WholeNumber;
+    option.valueName = valueName;
+    option.low = low;
+    option.high = high;
+    option.valueIs = valueIs;
+    option.wholeNumber = field;
+    option.help = help;
+    return option;
+}
+
+constexpr CommandLineOption fraction(const char* name, const char* valueName, double low,
+                                     double high, const char* valueIs, float RunOptions::*field,
+                                     const char* help) {
+    CommandLineOption option{name};
+    option.kind = OptionKind::Fraction;
+    option.valueName = valueName;
+    option.low = low;
+    option.high = high;
+    option.valueIs = valueIs;
+    option.fraction = field;
+    option.help = help;
+    return option;
+}
+
+constexpr CommandLineOption folder(const char* name, const char* valueName,
+                                   std::string RunOptions::*field, const char* help) {
+    CommandLineOption option{name};
+    option.kind = OptionKind::Folder;
+    option.valueName = valueName;
+    option.folder = field;
+    option.help = help;
+    return option;
+}
+
+constexpr CommandLineOption windowId(const char* name, const char* valueName, const char* valueIs,
+                                     unsigned long RunOptions::*field, const char* help) {
+    CommandLineOption option{name};
+    option.kind = OptionKind::WindowId;
+    option.valueName = valueName;
+    option.low = 1;  // 0 names no window
+    option.high = double(largestWindowId);
+    option.valueIs = valueIs;
+    option.windowId = field;
+    option.help = help;
+    return option;
+}
+
+// The words after the options. Its help is the usage's paragraph on them.
+constexpr CommandLineOption paths(const char* valueName,
+                                  std::vector<std::string> RunOptions::*field, const char* help) {
+    CommandLineOption option{nullptr};
+    option.kind = OptionKind::Path;
+    option.valueName = valueName;
+    option.paths = field;
+    option.help = help;
+    return option;
+}
+
+// The values, as each kind reads them: the whole text or nothing.
+
+bool allOf(const char* text, const char* characters) {
+    return *text != '\0' && std::strspn(text, characters) == std::strlen(text);
+}
+
+// Decimal digits after an optional minus, so that a space, a plus or a unit is refused.
+bool readWholeNumber(const char* text, long low, long high, long& number) {
+    if (!allOf(text[0] == '-' ? text + 1 : text, "0123456789")) {
         return false;
     }
     errno = 0;
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < low || value > high) {
+    const long value = std::strtol(text, nullptr, 10);
+    if (errno != 0 || value < low || value > high) {
         return false;
     }
     number = value;
     return true;
 }
 
-std::string chooseStart(CommandLine& line, StartMode mode) {
-    line.options.startMode = mode;
-    return {};
-}
-
-std::string applyHelp(CommandLine& line, const char*) {
-    line.helpWanted = true;
-    return {};
-}
-
-std::string applyVersion(CommandLine& line, const char*) {
-    line.versionWanted = true;
-    return {};
-}
-
-std::string applyFullscreen(CommandLine& line, const char*) {
-    return chooseStart(line, StartMode::Fullscreen);
-}
-
-std::string applyWindow(CommandLine& line, const char*) {
-    return chooseStart(line, StartMode::Window);
-}
-
-std::string applyDesktop(CommandLine& line, const char*) {
-    return chooseStart(line, StartMode::Desktop);
-}
-
-// Whether the display exists can be known only once the video system runs; the shell checks it
-// before any window or box opens.
-std::string applyDisplay(CommandLine& line, const char* value) {
-    long index = 0;
-    if (!readNumber(value, 0, INT_MAX, index)) {
-        return "a display index is a whole number from 0";
+// Decimal only: strtod would take "nan", "inf", " 0.5" and the hexadecimal "0x0.8" too.
+bool readFraction(const char* text, double low, double high, double& number) {
+    if (!allOf(text, "0123456789.eE+-")) {
+        return false;
     }
-    line.options.displayIndex = int(index);
-    return {};
-}
-
-std::string applyMaxFps(CommandLine& line, const char* value) {
-    long rate = 0;
-    if (!readNumber(value, 1, maxFramesPerSecondLimit, rate)) {
-        return "frames per second are a whole number from 1 to 1000";
-    }
-    line.options.maxFramesPerSecond = int(rate);
-    return {};
-}
-
-// Checked now rather than at the first P, when the user may no longer be watching the terminal.
-std::string applySnapshots(CommandLine& line, const char* value) {
-    struct stat status;
-    if (*value == '\0' || stat(value, &status) != 0) {
-        return std::string("no such directory: ") + (*value == '\0' ? "(empty)" : value);
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return std::string("not a directory: ") + value;
-    }
-    if (access(value, W_OK | X_OK) != 0) {
-        return std::string("cannot write into ") + value + ": " + std::strerror(errno);
-    }
-    line.options.snapshotDirectory = value;
-    return {};
-}
-
-std::string applyRenderScale(CommandLine& line, const char* value) {
     errno = 0;
     char* end = nullptr;
-    const double scale = std::strtod(value, &end);
-    // Refuses "", " 0.5", "nan", "0.5x" and anything outside the range alike.
-    if (*value == '\0' || *value == ' ' || errno != 0 || *end != '\0' || !(scale >= 0.25) ||
-        !(scale <= 1.0)) {
-        return "a render scale is a number from 0.25 to 1";
-    }
-    line.options.renderScale = float(scale);
-    return {};
-}
-
-// An X11 window id: decimal, or hexadecimal after 0x as the daemons write it; never 0, which
-// names no window, and within the 29 bits the X protocol gives an id.
-bool readWindowId(const char* text, unsigned long& id) {
-    if (text == nullptr) {
+    const double value = std::strtod(text, &end);
+    if (errno != 0 || *end != '\0' || !(value >= low) || !(value <= high)) {
         return false;
     }
+    number = value;
+    return true;
+}
+
+// An X11 window id: decimal, or hexadecimal after 0x as the daemons write it.
+bool readWindowId(const char* text, unsigned long low, unsigned long high, unsigned long& id) {
     const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const char* digits = hex ? text + 2 : text;
-    if (*digits == '\0' ||
-        std::strspn(digits, hex ? "0123456789abcdefABCDEF" : "0123456789") != std::strlen(digits)) {
+    if (!allOf(digits, hex ? "0123456789abcdefABCDEF" : "0123456789")) {
         return false;
     }
     errno = 0;
-    unsigned long value = std::strtoul(digits, nullptr, hex ? 16 : 10);
-    if (errno != 0 || value == 0 || value > largestWindowId) {
+    const unsigned long value = std::strtoul(digits, nullptr, hex ? 16 : 10);
+    if (errno != 0 || value < low || value > high) {
         return false;
     }
     id = value;
     return true;
 }
 
+// The flags' actions.
+
+std::string askForHelp(CommandLine& line) {
+    line.helpWanted = true;
+    return {};
+}
+
+std::string askForVersion(CommandLine& line) {
+    line.versionWanted = true;
+    return {};
+}
+
+std::string startFullscreen(CommandLine& line) {
+    line.options.startMode = StartMode::Fullscreen;
+    return {};
+}
+
+std::string startInWindow(CommandLine& line) {
+    line.options.startMode = StartMode::Window;
+    return {};
+}
+
+std::string startOnDesktop(CommandLine& line) {
+    line.options.startMode = StartMode::Desktop;
+    return {};
+}
+
 // The daemon names its window in XSCREENSAVER_WINDOW; without it the root window is drawn on.
-std::string applyRoot(CommandLine& line, const char*) {
+std::string drawInDaemonWindow(CommandLine& line) {
     unsigned long id = 0;
     const char* daemonWindow = std::getenv("XSCREENSAVER_WINDOW");
-    if (daemonWindow != nullptr && *daemonWindow != '\0' && !readWindowId(daemonWindow, id)) {
+    if (daemonWindow != nullptr && *daemonWindow != '\0' &&
+        !readWindowId(daemonWindow, 1, largestWindowId, id)) {
         return std::string("XSCREENSAVER_WINDOW is not a window id: ") + daemonWindow;
     }
     line.options.drawIntoForeignWindow = true;
@@ -145,15 +190,98 @@ std::string applyRoot(CommandLine& line, const char*) {
     return {};
 }
 
-std::string applyWindowId(CommandLine& line, const char* value) {
-    unsigned long id = 0;
-    if (!readWindowId(value, id)) {
-        return "a window id is a number from 1, decimal or 0x hexadecimal";
+// Checked now rather than at the first P, when the user may no longer be watching the terminal.
+std::string folderRefusal(const char* path) {
+    struct stat status;
+    if (*path == '\0' || stat(path, &status) != 0) {
+        return std::string("no such directory: ") + (*path == '\0' ? "(empty)" : path);
     }
-    line.options.drawIntoForeignWindow = true;
-    line.options.foreignWindowId = id;
+    if (!S_ISDIR(status.st_mode)) {
+        return std::string("not a directory: ") + path;
+    }
+    if (access(path, W_OK | X_OK) != 0) {
+        return std::string("cannot write into ") + path + ": " + std::strerror(errno);
+    }
     return {};
 }
+
+// Checks the value by the option's kind and stores it. Returns an empty text, or why the value
+// is refused.
+std::string takeOption(const CommandLineOption& option, const char* value, CommandLine& line) {
+    RunOptions& options = line.options;
+    switch (option.kind) {
+        case OptionKind::Flag:
+            return option.action(line);
+        case OptionKind::WholeNumber: {
+            long number = 0;
+            if (!readWholeNumber(value, long(option.low), long(option.high), number)) {
+                return optionRefusal(option);
+            }
+            options.*option.wholeNumber = int(number);
+            return {};
+        }
+        case OptionKind::Fraction: {
+            double number = 0.0;
+            if (!readFraction(value, option.low, option.high, number)) {
+                return optionRefusal(option);
+            }
+            options.*option.fraction = float(number);
+            return {};
+        }
+        case OptionKind::Folder: {
+            std::string refusal = folderRefusal(value);
+            if (refusal.empty()) {
+                options.*option.folder = value;
+            }
+            return refusal;
+        }
+        case OptionKind::WindowId: {
+            unsigned long id = 0;
+            if (!readWindowId(value, (unsigned long)option.low, (unsigned long)option.high, id)) {
+                return optionRefusal(option);
+            }
+            options.drawIntoForeignWindow = true;
+            options.*option.windowId = id;
+            return {};
+        }
+        case OptionKind::Path:
+            (options.*option.paths).emplace_back(value);
+            return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+const CommandLineOption commandLineOptions[] = {
+    flag("help", 'h', "show this help and exit", askForHelp),
+    flag("version", 0, "show the version and exit", askForVersion),
+    flag("fullscreen", 0, "start full screen at 1024 x 768 without asking", startFullscreen),
+    flag("window", 0, "start in a window without asking", startInWindow),
+    flag("desktop", 0, "start full screen at the desktop's size, no mode change", startOnDesktop),
+    // Whether the display exists can be known only once the video system runs; the shell checks
+    // it before any window or box opens.
+    wholeNumber("display", "N", 0, INT_MAX, "a display index is", &RunOptions::displayIndex,
+                "show every window on monitor N (0 is the first)"),
+    wholeNumber("max-fps", "N", 1, maxFramesPerSecondLimit, "frames per second are",
+                &RunOptions::maxFramesPerSecond, "draw at most N frames a second ({range})"),
+    folder("snapshots", "DIR", &RunOptions::snapshotDirectory,
+           "write the snapshots of P into DIR (default: here)"),
+    fraction("render-scale", "F", smallestRenderScale, 1.0, "a render scale is",
+             &RunOptions::renderScale, "draw at F ({range}) of the view's size, then stretch"),
+    flag("root", 0, "draw in the screen saver's window, else the root window", drawInDaemonWindow),
+    windowId("window-id", "ID", "a window id is", &RunOptions::foreignWindowId,
+             "draw in the X window ID (decimal or 0x hex) as its guest"),
+};
+const int commandLineOptionCount = int(sizeof commandLineOptions / sizeof commandLineOptions[0]);
+
+namespace {
+
+const CommandLineOption pictureWords =
+    paths("PATH", &RunOptions::picturePaths,
+          "Each PATH is a JPEG or PNG photograph or a folder of them, searched with its "
+          "subfolders; they are shown in a shuffled order. Without a PATH the kaleidoscope shows "
+          "its own four pictures.");
 
 int optionCode(int index) {
     const CommandLineOption& option = commandLineOptions[index];
@@ -194,25 +322,110 @@ std::string refusedWord(int argc, char** argv) {
     return equals == std::string::npos ? word : word.substr(0, equals);
 }
 
+std::string formatted(const char* format, double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, number);
+    return text;
+}
+
+// "1 to 1000" as the help and the refusals name a range.
+std::string rangeText(const CommandLineOption& option) {
+    switch (option.kind) {
+        case OptionKind::WholeNumber:
+            return formatted("%.0f", option.low) + " to " + formatted("%.0f", option.high);
+        case OptionKind::Fraction:
+            return formatted("%g", option.low) + " to " + formatted("%g", option.high);
+        case OptionKind::WindowId: {
+            // The largest in hexadecimal, as window ids are written.
+            char largest[32];
+            std::snprintf(largest, sizeof largest, "0x%lx", (unsigned long)option.high);
+            return formatted("%.0f", option.low) + " to " + largest;
+        }
+        default:
+            return {};
+    }
+}
+
+// Breaks text into lines of at most width columns at its spaces. A word that begins with a dash
+// never begins a line, where it would read as an option of the list.
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines(1);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        std::string& line = lines.back();
+        if (line.empty() || line.size() + 1 + word.size() <= width) {
+            line += (line.empty() ? "" : " ") + word;
+            continue;
+        }
+        std::size_t lastSpace = line.rfind(' ');
+        if (word[0] == '-' && lastSpace != std::string::npos) {
+            std::string carried = line.substr(lastSpace + 1);
+            line.erase(lastSpace);
+            lines.push_back(carried + " " + word);
+        } else {
+            lines.push_back(word);
+        }
+    }
+    std::string result;
+    for (const std::string& line : lines) {
+        result += line + "\n";
+    }
+    return result;
+}
+
+void printParagraph(std::FILE* out, const std::string& text) {
+    std::fputs(wrapped(text, usageWidth).c_str(), out);
+}
+
+// What a software renderer does without --render-scale, from the figures the program uses.
+std::string softwareRendererParagraph() {
+    return "Without --render-scale, a software renderer (Mesa's llvmpipe or softpipe) draws a "
+           "view of more than " +
+           formatted("%.0f", softwareViewBudget) + " pixels at " +
+           formatted("%.0f", softwareReducedPixels) + " pixels (never below " +
+           formatted("%g", smallestAutomaticRenderScale) +
+           " of its width) and stretches it over the view with linear filtering; a GPU draws "
+           "every view whole, as does --render-scale 1. Unless LP_NUM_THREADS is set, the "
+           "software renderer draws with one thread for each " +
+           formatted("%.0f", pixelsPerSoftwareThread) +
+           " pixels drawn at the first window's size, each pixel it stretches weighing " +
+           formatted("%g", stretchCostPerPixel) +
+           " of a drawn one, and with at most one thread a core.";
+}
+
 }  // namespace
 
-const CommandLineOption commandLineOptions[] = {
-    {"help", 'h', nullptr, "show this help and exit", applyHelp},
-    {"version", 0, nullptr, "show the version and exit", applyVersion},
-    {"fullscreen", 0, nullptr, "start full screen at 1024 x 768 without asking", applyFullscreen},
-    {"window", 0, nullptr, "start in a window without asking", applyWindow},
-    {"desktop", 0, nullptr, "start full screen at the desktop's size, no mode change",
-     applyDesktop},
-    {"display", 0, "N", "show every window on monitor N (0 is the first)", applyDisplay},
-    {"max-fps", 0, "N", "draw at most N frames a second (1 to 1000)", applyMaxFps},
-    {"snapshots", 0, "DIR", "write the snapshots of P into DIR (default: here)", applySnapshots},
-    {"render-scale", 0, "F", "draw at F (0.25 to 1) of the view's size, then stretch",
-     applyRenderScale},
-    {"root", 0, nullptr, "draw in the screen saver's window, else the root window", applyRoot},
-    {"window-id", 0, "ID", "draw in the X window ID (decimal or 0x hex) as its guest",
-     applyWindowId},
-};
-const int commandLineOptionCount = int(sizeof commandLineOptions / sizeof commandLineOptions[0]);
+std::string optionHelp(const CommandLineOption& option) {
+    std::string help = option.help;
+    std::size_t mark = help.find(rangeMark);
+    if (mark != std::string::npos) {
+        help.replace(mark, std::strlen(rangeMark), rangeText(option));
+    }
+    return help;
+}
+
+std::string optionRefusal(const CommandLineOption& option) {
+    const std::string subject = option.valueIs != nullptr ? option.valueIs : "the value is";
+    switch (option.kind) {
+        case OptionKind::WholeNumber:
+            if (option.high >= double(INT_MAX)) {
+                return subject + " a whole number from " + formatted("%.0f", option.low);
+            }
+            return subject + " a whole number from " + rangeText(option);
+        case OptionKind::Fraction:
+            return subject + " a number from " + rangeText(option);
+        case OptionKind::WindowId:
+            return subject + " a number from " + rangeText(option) + ", decimal or 0x hexadecimal";
+        default:
+            return {};
+    }
+}
 
 bool parseCommandLine(int argc, char** argv, CommandLine& line, std::FILE* errors) {
     std::vector<option> longOptions;
@@ -258,29 +471,31 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line, std::FILE* error
             reportMisuse(errors, "unknown option '" + refusedWord(argc, argv) + "'");
             return false;
         }
-        std::string refusal = commandLineOptions[index].apply(line, optarg);
+        const CommandLineOption& option = commandLineOptions[index];
+        std::string refusal = takeOption(option, optarg, line);
         if (!refusal.empty()) {
-            reportMisuse(errors, "--" + std::string(commandLineOptions[index].name) + " " +
-                                     (optarg != nullptr ? optarg : "") + ": " + refusal);
+            std::string given = std::string("--") + option.name;
+            if (optarg != nullptr) {
+                given += std::string(" ") + optarg;
+            }
+            reportMisuse(errors, given + ": " + refusal);
             return false;
         }
     }
     // The words left, wherever they stood among the options, are photographs and folders.
     for (int i = optind; i < argc; ++i) {
-        line.options.picturePaths.emplace_back(argv[i]);
+        takeOption(pictureWords, argv[i], line);
     }
     return true;
 }
 
 void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: %s [OPTIONS] [PATH...]\n"
-                 "Shows a kaleidoscope of turning, zooming photographs. Without options it asks\n"
-                 "whether to run full screen.\n"
-                 "Each PATH is a JPEG or PNG photograph or a folder of them, searched with its\n"
-                 "subfolders; they are shown in a shuffled order. Without a PATH the kaleidoscope\n"
-                 "shows its own four pictures.\n\n",
-                 programName);
+    std::fprintf(out, "Usage: %s [OPTIONS] [%s...]\n", programName, pictureWords.valueName);
+    printParagraph(out,
+                   "Shows a kaleidoscope of turning, zooming photographs. Without options it asks "
+                   "whether to run full screen.");
+    printParagraph(out, pictureWords.help);
+    std::fputs("\n", out);
     for (int i = 0; i < commandLineOptionCount; ++i) {
         const CommandLineOption& entry = commandLineOptions[i];
         std::string names =
@@ -289,19 +504,16 @@ void printUsage(std::FILE* out) {
         if (entry.valueName != nullptr) {
             names += std::string(" ") + entry.valueName;
         }
-        std::fprintf(out, "  %-21s %s\n", names.c_str(), entry.help);
+        std::fprintf(out, "  %-21s %s\n", names.c_str(), optionHelp(entry).c_str());
     }
-    std::fprintf(out,
-                 "\nOptions may be given with one dash too (-window). Of two that conflict, the\n"
-                 "last one wins.\n"
-                 "Without --render-scale, a software renderer (Mesa's llvmpipe or softpipe) draws\n"
-                 "a view of more than a megapixel at 350000 pixels (never below a fifth of its\n"
-                 "width) and stretches it over the view with linear filtering; a GPU draws every\n"
-                 "view whole, as does --render-scale 1. Unless LP_NUM_THREADS is set, the\n"
-                 "software renderer draws with the fewest threads that keep 60 frames a second\n"
-                 "at the first window's size, one for each 450000 pixels drawn.\n"
-                 "Keys: 1 to 7 pick a symmetry, P saves a snapshot, F1 switches between full\n"
-                 "screen and window, Escape quits.\n");
+    std::fputs("\n", out);
+    printParagraph(out,
+                   "Options may be given with one dash too (-window). Of two that conflict, the "
+                   "last one wins.");
+    printParagraph(out, softwareRendererParagraph());
+    printParagraph(out,
+                   "Keys: 1 to 7 pick a symmetry, P saves a snapshot, F1 switches between full "
+                   "screen and window, Escape quits.");
 }
 
 void printVersion(std::FILE* out) {

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "scene/render_scale.h"
 #include "shell/command_line.h"
+#include "shell/software_threads.h"
 
 namespace {
 
@@ -358,12 +360,189 @@ TEST(CommandLine, TheUsageHasOneLineForEveryOptionOfTheTable) {
         std::size_t lineStart = usage.rfind('\n', at) + 1;
         std::size_t lineEnd = usage.find('\n', at);
         const std::string line = usage.substr(lineStart, lineEnd - lineStart);
-        EXPECT_NE(line.find(option.help), std::string::npos) << line;
+        EXPECT_NE(line.find(optionHelp(option)), std::string::npos) << line;
         EXPECT_LE(line.size(), 80u) << line;
         if (option.shortName != 0) {
             EXPECT_NE(line.find(std::string("-") + option.shortName + ","), std::string::npos)
                 << line;
         }
+    }
+}
+
+struct ExactRefusalCase {
+    std::vector<std::string> words;  // the arguments after the program's name
+    std::string line;                // the whole first line of the message
+};
+
+void PrintTo(const ExactRefusalCase& c, std::ostream* out) {
+    for (const std::string& word : c.words) {
+        *out << word << ' ';
+    }
+}
+
+class ExactRefusal : public testing::TestWithParam<ExactRefusalCase> {};
+
+// The words of each kind's refusal, which its row's range makes.
+TEST_P(ExactRefusal, TheKindAndRangeOfTheOptionWordTheRefusal) {
+    Parse result = parse(GetParam().words);
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(result.errors, GetParam().line + "\nTry 'glimmerdale --help' for the options.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ExactRefusal,
+    testing::Values(
+        ExactRefusalCase{{"--display", "-1"},
+                         "glimmerdale: --display -1: a display index is a whole number from 0"},
+        ExactRefusalCase{{"--display", "\t1"},
+                         "glimmerdale: --display \t1: a display index is a whole number from 0"},
+        ExactRefusalCase{
+            {"--max-fps", "+20"},
+            "glimmerdale: --max-fps +20: frames per second are a whole number from 1 to 1000"},
+        ExactRefusalCase{
+            {"-max-fps=1001"},
+            "glimmerdale: --max-fps 1001: frames per second are a whole number from 1 to 1000"},
+        ExactRefusalCase{{"--render-scale", "0.24"},
+                         "glimmerdale: --render-scale 0.24: a render scale is a number from 0.25 "
+                         "to 1"},
+        ExactRefusalCase{{"--render-scale", "0x0.8"},  // hexadecimal, which strtod would take
+                         "glimmerdale: --render-scale 0x0.8: a render scale is a number from "
+                         "0.25 to 1"},
+        ExactRefusalCase{{"--render-scale", "inf"},
+                         "glimmerdale: --render-scale inf: a render scale is a number from 0.25 "
+                         "to 1"},
+        ExactRefusalCase{{"--window-id", "0x20000000"},
+                         "glimmerdale: --window-id 0x20000000: a window id is a number from 1 to "
+                         "0x1fffffff, decimal or 0x hexadecimal"},
+        ExactRefusalCase{{"--window-id", "0x0"},
+                         "glimmerdale: --window-id 0x0: a window id is a number from 1 to "
+                         "0x1fffffff, decimal or 0x hexadecimal"},
+        ExactRefusalCase{{"--snapshots", "/nonexistent/folder"},
+                         "glimmerdale: --snapshots /nonexistent/folder: no such directory: "
+                         "/nonexistent/folder"},
+        ExactRefusalCase{{"--snapshots", "/etc/hostname"},
+                         "glimmerdale: --snapshots /etc/hostname: not a directory: /etc/hostname"},
+        ExactRefusalCase{{"--snapshots="}, "glimmerdale: --snapshots : no such directory: (empty)"},
+        ExactRefusalCase{{"--max-fps"}, "glimmerdale: option '--max-fps' needs a value"},
+        ExactRefusalCase{{"--desktop=1"}, "glimmerdale: option '--desktop' takes no value"}));
+
+TEST(CommandLine, AFlagsRefusalNamesTheFlagAlone) {
+    setenv("XSCREENSAVER_WINDOW", "0", 1);
+    Parse result = parse({"--root"});
+    unsetenv("XSCREENSAVER_WINDOW");
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(result.errors,
+              "glimmerdale: --root: XSCREENSAVER_WINDOW is not a window id: 0\n"
+              "Try 'glimmerdale --help' for the options.\n");
+}
+
+// Every row of a number's kind, so that a row added to the table is held to its range as well.
+TEST(CommandLine, EveryNumberTakesBothEndsOfItsRangeAndRefusesPastThem) {
+    for (int i = 0; i < commandLineOptionCount; ++i) {
+        const CommandLineOption& option = commandLineOptions[i];
+        const std::string name = std::string("--") + option.name;
+        SCOPED_TRACE(name);
+        char low[32], high[32], belowLow[32], aboveHigh[32];
+        switch (option.kind) {
+            case OptionKind::WholeNumber:
+            case OptionKind::WindowId:
+                std::snprintf(low, sizeof low, "%.0f", option.low);
+                std::snprintf(high, sizeof high, "%.0f", option.high);
+                std::snprintf(belowLow, sizeof belowLow, "%.0f", option.low - 1);
+                std::snprintf(aboveHigh, sizeof aboveHigh, "%.0f", option.high + 1);
+                break;
+            case OptionKind::Fraction:
+                std::snprintf(low, sizeof low, "%g", option.low);
+                std::snprintf(high, sizeof high, "%g", option.high);
+                std::snprintf(belowLow, sizeof belowLow, "%g", option.low - 0.001);
+                std::snprintf(aboveHigh, sizeof aboveHigh, "%g", option.high + 0.001);
+                break;
+            default:
+                continue;
+        }
+        for (const char* end : {low, high}) {
+            Parse result = parse({name, end});
+            ASSERT_TRUE(result.accepted) << end << ": " << result.errors;
+            const RunOptions& options = result.line.options;
+            if (option.kind == OptionKind::WholeNumber) {
+                EXPECT_EQ(options.*option.wholeNumber, std::atoi(end));
+            } else if (option.kind == OptionKind::Fraction) {
+                EXPECT_FLOAT_EQ(options.*option.fraction, float(std::atof(end)));
+            } else {
+                EXPECT_TRUE(options.drawIntoForeignWindow);
+                EXPECT_EQ(options.*option.windowId, std::strtoul(end, nullptr, 10));
+            }
+        }
+        for (const char* past : {belowLow, aboveHigh}) {
+            Parse result = parse({name, past});
+            EXPECT_FALSE(result.accepted) << past;
+            EXPECT_EQ(result.errors.substr(0, result.errors.find('\n')),
+                      "glimmerdale: " + name + " " + past + ": " + optionRefusal(option));
+        }
+    }
+}
+
+TEST(CommandLine, EachOptionsLineOfTheUsageNamesItsValueAndRange) {
+    const std::string usage = printed(printUsage);
+    for (const char* line :
+         {"  -h, --help            show this help and exit\n",
+          "      --display N       show every window on monitor N (0 is the first)\n",
+          "      --max-fps N       draw at most N frames a second (1 to 1000)\n",
+          "      --snapshots DIR   write the snapshots of P into DIR (default: here)\n",
+          "      --render-scale F  draw at F (0.25 to 1) of the view's size, then stretch\n",
+          "      --window-id ID    draw in the X window ID (decimal or 0x hex) as its guest\n"}) {
+        EXPECT_NE(usage.find(line), std::string::npos) << line << "is not in\n" << usage;
+    }
+}
+
+// The manual's test reads every line that begins with a dash as an option of the list.
+TEST(CommandLine, TheUsageFitsEightyColumnsAndOnlyItsOptionsBeginWithADash) {
+    const std::string usage = printed(printUsage);
+    std::size_t start = 0;
+    int optionLines = 0;
+    while (start < usage.size()) {
+        const std::size_t end = usage.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the usage ends within a line";
+        const std::string line = usage.substr(start, end - start);
+        start = end + 1;
+        EXPECT_LE(line.size(), 80u) << line;
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line[first] == '-') {
+            EXPECT_GE(first, 2u) << "the option list is indented: " << line;
+            ++optionLines;
+        }
+    }
+    EXPECT_EQ(optionLines, commandLineOptionCount) << usage;
+}
+
+std::string withoutLineBreaks(std::string text) {
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::string figure(const char* format, double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, number);
+    return text;
+}
+
+// The figures come from the render scale's and the threads' own constants, so that --help says
+// what the program does when they are tuned again.
+TEST(CommandLine, TheUsageTellsTheSoftwareRenderersFiguresFromTheirConstants) {
+    const std::string usage = withoutLineBreaks(printed(printUsage));
+    for (const std::string& phrase :
+         {"more than " + figure("%.0f", softwareViewBudget) + " pixels at " +
+              figure("%.0f", softwareReducedPixels) + " pixels",
+          "never below " + figure("%g", smallestAutomaticRenderScale) + " of its width",
+          "one thread for each " + figure("%.0f", pixelsPerSoftwareThread) + " pixels drawn",
+          "each pixel it stretches weighing " + figure("%g", stretchCostPerPixel) +
+              " of a drawn one",
+          std::string("at most one thread a core")}) {
+        EXPECT_NE(usage.find(phrase), std::string::npos) << phrase << " is not in\n" << usage;
     }
 }
 
