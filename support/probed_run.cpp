@@ -79,10 +79,22 @@ bool ProbedRun::start(const XSession& session, const std::string& name, const st
     run.makeDirectory(name);
     countersPath = run.directory + ".probe";
     program = file.empty() ? programPath() : file;
-    return startAgain(session, arguments);
+    return launch(session.displayName, arguments);
+}
+
+bool ProbedRun::startOnDisplay(const std::string& displayName, const std::string& name,
+                               const std::vector<std::string>& arguments) {
+    run.makeDirectory(name);
+    countersPath = run.directory + ".probe";
+    program = programPath();
+    return launch(displayName, arguments);
 }
 
 bool ProbedRun::startAgain(const XSession& session, const std::vector<std::string>& arguments) {
+    return launch(session.displayName, arguments);
+}
+
+bool ProbedRun::launch(const std::string& displayName, const std::vector<std::string>& arguments) {
     unmapProbeCounters(counters);
     counters = mapProbeCounters(countersPath.c_str(), true);
     if (counters == nullptr) {
@@ -99,7 +111,7 @@ bool ProbedRun::startAgain(const XSession& session, const std::vector<std::strin
                                         std::string(probeFileVariable) + "=" + countersPath,
                                         program};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return startChild(run.process, command, run.directory, session.displayName, run.log);
+    return startChild(run.process, command, run.directory, displayName, run.log);
 }
 
 std::int64_t ProbedRun::frames() const {

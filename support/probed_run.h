@@ -33,6 +33,9 @@ struct ProbedRun {
     // build's own program when program is empty.
     bool start(const XSession& session, const std::string& name, const std::string& program = "",
                const std::vector<std::string>& arguments = {});
+    // As start, on the display of that name (":N"), for a server the test keeps no session with.
+    bool startOnDisplay(const std::string& displayName, const std::string& name,
+                        const std::vector<std::string>& arguments);
     // Starts the same program again in the same directory, with counters from zero, as a user
     // runs it a second time.
     bool startAgain(const XSession& session, const std::vector<std::string>& arguments = {});
@@ -57,6 +60,9 @@ struct ProbedRun {
     // Waits until the program has made windows windows (counting those already gone).
     bool waitForWindowsCreated(std::int64_t windows, double seconds) const;
     void stop();
+
+  private:
+    bool launch(const std::string& displayName, const std::vector<std::string>& arguments);
 };
 
 // Waits until the program's window "Glimmerdale" has the keyboard focus, so that keys sent
