@@ -74,11 +74,28 @@ ProbedRun::~ProbedRun() {
     stop();
 }
 
-bool ProbedRun::start(const XSession& session, const std::string& name, const std::string& program,
+bool ProbedRun::start(const XSession& session, const std::string& name, const std::string& file,
                       const std::vector<std::string>& arguments) {
-    ProgramRun& r = run;
-    r.makeDirectory(name);
-    countersPath = r.directory + ".probe";
+    run.makeDirectory(name);
+    countersPath = run.directory + ".probe";
+    program = file.empty() ? programPath() : file;
+    return launch(session.displayName, arguments);
+}
+
+bool ProbedRun::startOnDisplay(const std::string& displayName, const std::string& name,
+                               const std::vector<std::string>& arguments) {
+    run.makeDirectory(name);
+    countersPath = run.directory + ".probe";
+    program = programPath();
+    return launch(displayName, arguments);
+}
+
+bool ProbedRun::startAgain(const XSession& session, const std::vector<std::string>& arguments) {
+    return launch(session.displayName, arguments);
+}
+
+bool ProbedRun::launch(const std::string& displayName, const std::vector<std::string>& arguments) {
+    unmapProbeCounters(counters);
     counters = mapProbeCounters(countersPath.c_str(), true);
     if (counters == nullptr) {
         return false;
@@ -92,9 +109,9 @@ bool ProbedRun::start(const XSession& session, const std::string& name, const st
     // env starts the program in its place, so the process id is the program's.
     std::vector<std::string> command = {"env", "LD_PRELOAD=" + preload,
                                         std::string(probeFileVariable) + "=" + countersPath,
-                                        program.empty() ? programPath() : program};
+                                        program};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return startChild(r.process, command, r.directory, session.displayName, r.log);
+    return startChild(run.process, command, run.directory, displayName, run.log);
 }
 
 std::int64_t ProbedRun::frames() const {
@@ -104,6 +121,37 @@ std::int64_t ProbedRun::frames() const {
 bool ProbedRun::waitForMoreFrames(std::int64_t count, double seconds) const {
     const std::int64_t target = frames() + count;
     return waitUntil([&] { return frames() >= target; }, seconds);
+}
+
+bool ProbedRun::waitForFrameDrawnAfter(std::int64_t momentNs, double seconds) const {
+    // The scene time of a frame is read before it is drawn: the frame being drawn when the clock
+    // passes the moment may carry an earlier time, the one after it cannot.
+    return waitUntil([&] { return monotonicNs() >= momentNs; }, seconds) &&
+           waitForMoreFrames(2, seconds);
+}
+
+bool ProbedRun::waitForSceneTime(double sceneSeconds, double seconds) const {
+    if (!waitUntil([&] { return frames() > 0; }, seconds)) {
+        return false;
+    }
+    const std::int64_t firstFrame = __atomic_load_n(&counters->firstFrameStartNs, __ATOMIC_ACQUIRE);
+    return waitForFrameDrawnAfter(firstFrame + std::int64_t(sceneSeconds * 1e9),
+                                  sceneSeconds + seconds);
+}
+
+std::int64_t ProbedRun::keysTaken() const {
+    return counters == nullptr ? 0 : __atomic_load_n(&counters->keysTaken, __ATOMIC_ACQUIRE);
+}
+
+std::int64_t ProbedRun::waitForKeyTaken(std::int64_t keys, double seconds) const {
+    if (!waitUntil([&] { return keysTaken() > keys; }, seconds)) {
+        return 0;
+    }
+    return __atomic_load_n(&counters->lastKeyTakenNs, __ATOMIC_ACQUIRE);
+}
+
+std::int64_t ProbedRun::minimisesTaken() const {
+    return counters == nullptr ? 0 : __atomic_load_n(&counters->minimisesTaken, __ATOMIC_ACQUIRE);
 }
 
 bool ProbedRun::waitForWindowsCreated(std::int64_t windows, double seconds) const {

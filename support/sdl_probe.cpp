@@ -1,7 +1,7 @@
 // The SDL probe, preloaded into the running program (LD_PRELOAD): it wraps the SDL calls that
-// make and destroy windows and GL contexts, show message boxes and swap buffers, and the GL call
-// that names textures, and counts them into the shared counters file. Every wrapper passes its
-// call on unchanged to the real function.
+// make and destroy windows and GL contexts, show message boxes, hand out events and swap buffers,
+// and the GL call that names textures, and counts them into the shared counters file. Every wrapper
+// passes its call on unchanged to the real function.
 //
 // It does not link SDL: the real functions are found with dlsym(RTLD_NEXT), so it works with
 // whatever the program itself linked.
@@ -45,9 +45,51 @@ SDL_Window* countWindowMade(SDL_Window* window) {
     return window;
 }
 
+// An event the program has just taken from the queue: a key press or a minimise is counted when
+// the program sees it, which is when it can act on it, not when the server sent it.
+void countEventTaken(const SDL_Event* event) {
+    if (counters == nullptr || event == nullptr) {
+        return;
+    }
+    if (event->type == SDL_KEYDOWN) {
+        // The time first, so that a watcher that sees the count sees the time of that key too.
+        __atomic_store_n(&counters->lastKeyTakenNs, monotonicNs(), __ATOMIC_RELEASE);
+        __atomic_add_fetch(&counters->keysTaken, 1, __ATOMIC_RELEASE);
+    } else if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        __atomic_add_fetch(&counters->minimisesTaken, 1, __ATOMIC_RELEASE);
+    }
+}
+
 }  // namespace
 
 extern "C" {
+
+__attribute__((visibility("default"))) int SDL_PollEvent(SDL_Event* event) {
+    static auto real = realFunction<int (*)(SDL_Event*)>("SDL_PollEvent");
+    const int taken = real(event);
+    if (taken == 1) {
+        countEventTaken(event);
+    }
+    return taken;
+}
+
+__attribute__((visibility("default"))) int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
+    static auto real = realFunction<int (*)(SDL_Event*, int)>("SDL_WaitEventTimeout");
+    const int taken = real(event, timeout);
+    if (taken == 1) {
+        countEventTaken(event);
+    }
+    return taken;
+}
+
+__attribute__((visibility("default"))) int SDL_WaitEvent(SDL_Event* event) {
+    static auto real = realFunction<int (*)(SDL_Event*)>("SDL_WaitEvent");
+    const int taken = real(event);
+    if (taken == 1) {
+        countEventTaken(event);
+    }
+    return taken;
+}
 
 __attribute__((visibility("default"))) int SDL_ShowMessageBox(const SDL_MessageBoxData* data,
                                                               int* buttonId) {

@@ -25,6 +25,9 @@ struct ProbeCounters {
     std::int64_t windowsOutlivedByContext;  // windows destroyed while a GL context still lived
     std::int64_t largestTextureName;        // largest texture name given out in the current window
     std::int64_t largestTextureEver;        // largest texture name given out in any window
+    std::int64_t keysTaken;                 // key presses the program took from SDL's event queue
+    std::int64_t lastKeyTakenNs;            // when it took the last of them
+    std::int64_t minimisesTaken;            // "window minimised" events it took from the queue
 };
 
 // CLOCK_MONOTONIC in nanoseconds: the clock of every time in the counters, read alike by the

@@ -189,6 +189,7 @@ TEST(PhotoSupplyBound, PreparesNoMoreThanTheSlotsHoldAndGoesOnWhenFilesVanish) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(supply.waitingCount(), std::size_t(photosInFlight - 1));
+    // Time for the worker to read more if it would: that nothing more comes is what is checked.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(supply.waitingCount(), std::size_t(photosInFlight - 1));  // nothing more read
     for (int i = 2; i < 6; ++i) {

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/photo_fixtures.h"
@@ -308,11 +307,14 @@ TEST_F(ForeignWindow, KeepsToTheFrameRateAsked) {
     ASSERT_TRUE(probed.start(session, "foreign_rate", "",
                              {"--window-id", hexId(window), "--max-fps", "10"}));
     ASSERT_TRUE(probed.waitForMoreFrames(1, startSeconds)) << readText(probed.run.log);
-    const std::int64_t before = probed.frames();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::int64_t frames = probed.frames() - before;
-    EXPECT_GE(frames, 24) << "fewer than 10 frames a second";
-    EXPECT_LE(frames, 33) << "more than 10 frames a second";
+    // Thirty frames take three seconds at the rate asked; the time they take gives the rate.
+    constexpr std::int64_t frames = 30;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(probed.waitForMoreFrames(frames, stepSeconds)) << "the frames stopped";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(seconds, frames / 8.0) << "fewer than 10 frames a second";
+    EXPECT_GE(seconds, frames / 11.0) << "more than 10 frames a second";
 }
 
 TEST_F(ForeignWindow, RootWithoutTheDaemonsWindowDrawsOnTheRootWindow) {
@@ -385,17 +387,24 @@ TEST_F(ForeignWindow, EndsWhenTheDisplayServerGoesAway) {
     ChildProcess server;
     std::string displayName;
     ASSERT_TRUE(startBareServer(server, displayName, work + "/bare_xvfb.log"));
-    ASSERT_TRUE(startChild(program, {programPath(), "--root"}, work + "/run", displayName, log));
-    // Drawing: the program has been running a while without ending.
-    ASSERT_FALSE(waitForExit(program, 3.0)) << readText(log);
+    ProbedRun probed;
+    ASSERT_TRUE(probed.startOnDisplay(displayName, "bare_root", {"--root"}));
+    ChildProcess& rooted = probed.run.process;
+    const std::string said = probed.run.log;
+    // Drawing: frames are shown on the server that is about to go.
+    ASSERT_TRUE(probed.waitForMoreFrames(2, startSeconds)) << readText(said);
     kill(server.pid, SIGKILL);
     waitForExit(server, stepSeconds);
-    EXPECT_TRUE(waitForExit(program, stepSeconds)) << "still running without its display server";
-    EXPECT_EQ(program.exitStatus, 1) << readText(log);
-    EXPECT_NE(readText(log).find("glimmerdale: the connection to the display server was lost"),
+    EXPECT_TRUE(waitForExit(rooted, stepSeconds)) << "still running without its display server";
+    EXPECT_EQ(rooted.exitStatus, 1) << readText(said);
+    EXPECT_NE(readText(said).find("glimmerdale: the connection to the display server was lost"),
               std::string::npos)
-        << readText(log);
+        << readText(said);
     stopChild(server);
+    if (!HasFailure()) {
+        probed.stop();
+        probed.run.removeFiles();
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/program_session.h"
+#include "support/program_window.h"
 
 namespace {
 
@@ -70,16 +71,10 @@ class ProgramEnd : public testing::Test {
     Window startFullScreen() {
         EXPECT_TRUE(run.start(session, "end")) << "cannot start " << programPath();
         EXPECT_TRUE(run.answerStartQuestion(session, "Return")) << "no start-up question";
-        Window window = 0;
         WindowPlace place;
-        const bool shown = waitUntil(
-            [&] {
-                window = session.findWindow("Glimmerdale");
-                return window != 0 && session.windowPlace(window, place) && place.width == 1024 &&
-                       place.height == 768 && place.x == 0 && place.y == 0 &&
-                       session.hasFocus(window) && programModeShown();
-            },
-            startSeconds);
+        const Window window = waitForProgramWindow(session, {1024, 768, true}, place, startSeconds);
+        const bool shown =
+            window != 0 && waitUntil([&] { return programModeShown(); }, startSeconds);
         EXPECT_TRUE(shown) << "no full-screen window in a 1024 x 768 mode";
         return shown ? window : 0;
     }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -298,11 +299,13 @@ TEST_F(ProgramOption, MaxFpsDrawsThatManyFramesASecond) {
     ASSERT_TRUE(session.start(logDirectory));
     ASSERT_TRUE(probed.start(session, "capped", "", {"--window", "--max-fps", "20"}));
     ASSERT_TRUE(probed.waitForMoreFrames(5, startSeconds)) << "no frames";
-    const std::int64_t before = probed.frames();
-    const double seconds = 4.0;
-    usleep(useconds_t(seconds * 1e6));
-    const double rate = double(probed.frames() - before) / seconds;
-    EXPECT_NEAR(rate, 20.0, 2.0);
+    // Eighty frames take four seconds at the rate asked; the time they take gives the rate.
+    constexpr std::int64_t frames = 80;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(probed.waitForMoreFrames(frames, stepSeconds)) << "the frames stopped";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NEAR(double(frames) / seconds, 20.0, 2.0);
 }
 
 TEST_F(ProgramOption, TheDesktopIsToldTheProgramsNameWhenTheScreenSaverIsHeldOff) {

@@ -7,26 +7,26 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "imaging/photo_square.h"
 #include "support/photo_fixtures.h"
 #include "support/png_file.h"
+#include "support/probed_run.h"
 #include "support/program_session.h"
+#include "support/program_window.h"
 #include "support/rgb_image.h"
 
 namespace {
 
-constexpr double startSeconds = 60.0;  // generous: a loaded machine is slow to start
-constexpr double stepSeconds = 30.0;   // for one window, file or line to come
+constexpr double stepSeconds = 30.0;        // for one window, file or line to come
+constexpr double equalFadesSeconds = 15.0;  // scene time halfway through the first fade
 
 // Greens and teals, with broad shapes and fine detail, like a photograph of leaves.
 RgbaPicture leafPicture(int width, int height, unsigned seed) {
@@ -118,7 +118,7 @@ class ProgramPhotos : public testing::Test {
         ASSERT_TRUE(session.start(root)) << "no display server";
     }
     void TearDown() override {
-        stopChild(run.process);
+        probed.stop();
         if (!HasFailure()) {
             run.removeFiles();
             std::filesystem::remove_all(root);
@@ -126,7 +126,8 @@ class ProgramPhotos : public testing::Test {
     }
     std::string root;
     XSession session;
-    ProgramRun run;
+    ProbedRun probed;
+    ProgramRun& run = probed.run;  // process, directory and log of the program
 };
 
 TEST_F(ProgramPhotos, ShowsAFolderOfPhotosInMirrorSymmetryTellingEachBadFileOnce) {
@@ -160,10 +161,9 @@ TEST_F(ProgramPhotos, ShowsAFolderOfPhotosInMirrorSymmetryTellingEachBadFileOnce
     ASSERT_TRUE(writeFileBytes(photos + "/notes.jpg", {'t', 'o', ' ', 'd', 'o', '\n'}));
     ASSERT_TRUE(writeFileBytes(photos + "/.hidden.jpg", {'n', 'o'}));
 
-    ASSERT_TRUE(run.start(session, "photo_run", {"--window", photos}));
-    Window window = session.waitForWindow("Glimmerdale", startSeconds);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitUntil([&] { return session.hasFocus(window); }, startSeconds));
+    const ShownWindow window =
+        startAndShowWindow(session, probed, {"--window", photos}, nullptr, {632, 576});
+    ASSERT_NE(window.window, 0u) << window.failure;
     const std::string damagedLine = "glimmerdale: " + photos + "/damaged.jpg: ";
     const std::string notesLine =
         "glimmerdale: " + photos + "/notes.jpg: not a JPEG or PNG picture";
@@ -178,7 +178,7 @@ TEST_F(ProgramPhotos, ShowsAFolderOfPhotosInMirrorSymmetryTellingEachBadFileOnce
 
     // A snapshot of the running kaleidoscope when the tile fading in and the one fading out are
     // equally strong: at least one of them shows a coloured photograph, whatever the order.
-    std::this_thread::sleep_for(std::chrono::seconds(14));
+    ASSERT_TRUE(probed.waitForSceneTime(equalFadesSeconds, stepSeconds));
     ASSERT_TRUE(session.xdotool({"key", "p"}));
     std::string snapshotPath;
     RgbImage snapshot;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "support/png_file.h"
+#include "support/probed_run.h"
 #include "support/program_session.h"
+#include "support/program_window.h"
 #include "support/rgb_image.h"
 
 namespace {
@@ -30,7 +32,7 @@ class ProgramRenderScale : public testing::Test {
         std::filesystem::create_directories(logDirectory);
     }
     void TearDown() override {
-        stopChild(run.process);
+        probed.stop();
         unsetenv("LP_NUM_THREADS");
         if (!HasFailure()) {
             std::filesystem::remove_all(run.directory);
@@ -38,25 +40,6 @@ class ProgramRenderScale : public testing::Test {
             std::filesystem::remove_all(logDirectory);
         }
     }
-
-    // The program's window once it has that client size and the keyboard: a key typed before
-    // the window has it is lost on a loaded machine.
-    Window windowOfSize(int width, int height) {
-        Window window = 0;
-        WindowPlace place;
-        const bool found = waitUntil(
-            [&] {
-                window = session.findWindow("Glimmerdale");
-                return window != 0 && session.windowPlace(window, place) && place.width == width &&
-                       place.height == height && session.hasFocus(window);
-            },
-            startSeconds);
-        EXPECT_TRUE(found) << "no focused window of " << width << " x " << height << "; last seen "
-                           << place.width << " x " << place.height;
-        return found ? window : 0;
-    }
-
-    bool drawingGoesOn(Window window) { return session.drawingGoesOn(window, stepSeconds); }
 
     // Takes snapshots until a screen capture falls between the file's creation and its completion,
     // while no frame is shown, and expects the two to be the same picture.
@@ -99,27 +82,30 @@ class ProgramRenderScale : public testing::Test {
 
     std::string logDirectory;
     XSession session;
-    ProgramRun run;
+    ProbedRun probed;
+    ProgramRun& run = probed.run;  // process, directory and log of the program
 };
 
 TEST_F(ProgramRenderScale, AtHalfTheSizeASnapshotHoldsExactlyTheScreen) {
     ASSERT_TRUE(session.start(logDirectory)) << "no display server";
-    ASSERT_TRUE(run.start(session, "half", {"--window", "--render-scale", "0.5"}));
-    const Window window = windowOfSize(632, 576);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(drawingGoesOn(window));
-    expectSnapshotIsTheScreen(window, 632, 576);
+    const ShownWindow shown = startAndShowWindow(
+        session, probed, {"--window", "--render-scale", "0.5"}, nullptr, {632, 576});
+    ASSERT_NE(shown.window, 0u) << shown.failure;
+    expectSnapshotIsTheScreen(shown.window, 632, 576);
 }
 
 // A window made larger than a megapixel is drawn reduced by the program's own choice.
 TEST_F(ProgramRenderScale, AWindowGrownPastAMegapixelStillSnapsWhatIsOnTheScreen) {
     ASSERT_TRUE(session.start(logDirectory, "1600x1200x24")) << "no display server";
-    ASSERT_TRUE(run.start(session, "grown", {"--window"}));
-    const Window window = windowOfSize(632, 576);
-    ASSERT_NE(window, 0u);
+    const ShownWindow shown =
+        startAndShowWindow(session, probed, {"--window"}, nullptr, {632, 576});
+    ASSERT_NE(shown.window, 0u) << shown.failure;
+    const Window window = shown.window;
     ASSERT_TRUE(session.xdotool({"windowsize", std::to_string(window), "1250", "1000"}));
-    ASSERT_NE(windowOfSize(1250, 1000), 0u);
-    ASSERT_TRUE(drawingGoesOn(window));
+    WindowPlace place;
+    ASSERT_EQ(waitForProgramWindow(session, {1250, 1000}, place, startSeconds), window)
+        << "no focused window of 1250 x 1000; last seen " << place.width << " x " << place.height;
+    ASSERT_TRUE(session.drawingGoesOn(window, stepSeconds));
     expectSnapshotIsTheScreen(window, 1250, 1000);
 }
 
@@ -132,10 +118,9 @@ TEST_F(ProgramRenderScale, TheSoftwareRendererGetsOneThreadForTheWindowUnlessThe
         } else {
             unsetenv("LP_NUM_THREADS");
         }
-        ASSERT_TRUE(run.start(session, "threads", {"--window"}));
-        const Window window = windowOfSize(632, 576);
-        ASSERT_NE(window, 0u);
-        ASSERT_TRUE(drawingGoesOn(window));
+        const ShownWindow shown =
+            startAndShowWindow(session, probed, {"--window"}, nullptr, {632, 576});
+        ASSERT_NE(shown.window, 0u) << shown.failure;
         EXPECT_EQ(softwareRendererThreads(), users != nullptr ? 3 : 1);
         ASSERT_TRUE(session.xdotool({"key", "Escape"}));
         ASSERT_TRUE(waitForExit(run.process, stepSeconds));
@@ -148,12 +133,11 @@ TEST_F(ProgramRenderScale, TheSoftwareRendererGetsOneThreadForTheWindowUnlessThe
 TEST_F(ProgramRenderScale, DesktopFullScreenAtFullHdGetsTwoThreads) {
     ASSERT_TRUE(session.start(logDirectory, "1920x1080x24")) << "no display server";
     unsetenv("LP_NUM_THREADS");
-    ASSERT_TRUE(run.start(session, "desktop", {"--desktop"}));
-    const Window window = windowOfSize(1920, 1080);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(drawingGoesOn(window));
+    const ShownWindow shown =
+        startAndShowWindow(session, probed, {"--desktop"}, nullptr, {1920, 1080});
+    ASSERT_NE(shown.window, 0u) << shown.failure;
     EXPECT_EQ(softwareRendererThreads(), 2);
-    expectSnapshotIsTheScreen(window, 1920, 1080);
+    expectSnapshotIsTheScreen(shown.window, 1920, 1080);
 }
 
 }  // namespace

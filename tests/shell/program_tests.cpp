@@ -16,13 +16,16 @@
 #include <vector>
 
 #include "support/png_file.h"
+#include "support/probed_run.h"
 #include "support/program_session.h"
+#include "support/program_window.h"
 #include "support/rgb_image.h"
 
 namespace {
 
-constexpr double startSeconds = 60.0;  // generous: a loaded 2-core machine is slow to start
-constexpr double stepSeconds = 30.0;   // for one window, file or exit to come
+constexpr double startSeconds = 60.0;         // generous: a loaded 2-core machine is slow to start
+constexpr double stepSeconds = 30.0;          // for one window, file or exit to come
+constexpr std::int64_t glideNs = 2000000000;  // a change of symmetry, in scene time
 
 class Program : public testing::Test {
   protected:
@@ -32,41 +35,46 @@ class Program : public testing::Test {
         ASSERT_TRUE(session.start(logDirectory)) << "no display server";
     }
     void TearDown() override {
-        stopChild(run.process);
+        probed.stop();
         if (!HasFailure()) {
             run.removeFiles();
             std::filesystem::remove_all(logDirectory);
         }
     }
 
-    // Starts the program and answers the question; key "Return" is Yes, "Escape" No.
-    void startAnswering(const char* key) {
-        ASSERT_TRUE(run.start(session, "run")) << "cannot start " << programPath();
-        ASSERT_TRUE(run.answerStartQuestion(session, key)) << "no start-up question";
+    // The step every test here starts with: the program started with the arguments, its question
+    // answered with answer ("Return" Yes, "Escape" No; null when the arguments ask none), and its
+    // window as wanted, drawing. The window, or 0 after the failure is told; place is set.
+    Window startAndShowWindow(const std::vector<std::string>& arguments, const char* answer,
+                              const WindowWanted& wanted) {
+        const ShownWindow shown = ::startAndShowWindow(session, probed, arguments, answer, wanted);
+        EXPECT_EQ(shown.failure, "");
+        place = shown.place;
+        return shown.window;
     }
 
-    // Waits for a program window other than previous with a client area of that size that has
-    // the keyboard, and gives where it is. A full-screen window is framed for a moment before
-    // the window manager makes it cover the screen, so that is waited for too.
-    Window waitForWindowOfSize(Window previous, int width, int height, WindowPlace& place,
-                               bool fullscreen = false) {
-        Window window = 0;
-        bool found = waitUntil(
-            [&] {
-                window = session.findWindow("Glimmerdale");
-                return window != 0 && window != previous && session.windowPlace(window, place) &&
-                       place.width == width && place.height == height &&
-                       (!fullscreen || (place.x == 0 && place.y == 0)) && session.hasFocus(window);
-            },
-            startSeconds);
-        EXPECT_TRUE(found) << "no focused window of " << width << " x " << height
-                           << (fullscreen ? " covering the screen" : "") << "; last seen "
-                           << place.width << " x " << place.height << " at " << place.x << ", "
-                           << place.y;
-        return found ? window : 0;
+    // Waits for the program's window as wanted, after a switch or a second start; place is set.
+    Window waitForWindow(const WindowWanted& wanted) {
+        const Window window = waitForProgramWindow(session, wanted, place, startSeconds);
+        EXPECT_NE(window, 0u) << "no focused window of " << wanted.width << " x " << wanted.height
+                              << (wanted.coversScreen ? " covering the screen" : "")
+                              << "; last seen " << place.width << " x " << place.height << " at "
+                              << place.x << ", " << place.y;
+        return window;
     }
 
     bool press(const std::string& keys) { return session.xdotool({"key", keys}); }
+
+    // Presses the key and waits until any change of symmetry it starts has glided to its end: a
+    // frame drawn two seconds of scene time after the program took the key.
+    bool pressAndLetAChangeGlide(const std::string& key) {
+        const std::int64_t keys = probed.keysTaken();
+        if (!press(key)) {
+            return false;
+        }
+        const std::int64_t taken = probed.waitForKeyTaken(keys, stepSeconds);
+        return taken != 0 && probed.waitForFrameDrawnAfter(taken + glideNs, stepSeconds);
+    }
 
     // Waits until the snapshot file is complete and decodes it.
     bool waitForSnapshot(const std::string& name, RgbImage& image) {
@@ -82,7 +90,9 @@ class Program : public testing::Test {
 
     std::string logDirectory;
     XSession session;
-    ProgramRun run;
+    ProbedRun probed;
+    ProgramRun& run = probed.run;  // process, directory and log of the program
+    WindowPlace place;             // where the program's window was last seen
 };
 
 void expectFrameAtTopLeft(const WindowPlace& place) {
@@ -102,13 +112,10 @@ void expectFrameless(const WindowPlace& place) {
 }
 
 TEST_F(Program, AnsweredNoDrawsInAFramedWindowAtTheTopLeft) {
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
     expectFrameAtTopLeft(place);
     EXPECT_EQ(session.windowClass(window), "OpenGL");
-    ASSERT_TRUE(drawingGoesOn(window));
     RgbImage screen;
     ASSERT_TRUE(session.capture(window, screen));
     EXPECT_GT(contrast(screen), 10.0) << "the window shows no picture";
@@ -117,11 +124,8 @@ TEST_F(Program, AnsweredNoDrawsInAFramedWindowAtTheTopLeft) {
 }
 
 TEST_F(Program, PKeepsEachSnapshotUnderTheNextNameWithItsTexts) {
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(drawingGoesOn(window));
     // With Alt held a key is the window manager's: Alt+P takes no snapshot and no number.
     ASSERT_TRUE(press("alt+p"));
     // P is the key, whatever the case of the letter it would type.
@@ -169,9 +173,7 @@ TEST_F(Program, PTakesASnapshotOnALayoutWithoutLatinLetters) {
     // spare key for the moment.
     const std::string pKey = std::to_string(XKeysymToKeycode(session.display, XK_p));
     ASSERT_TRUE(runCommand({"setxkbmap", "ru"}, session.displayName));
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(press(pKey));
     RgbImage image;
@@ -181,9 +183,7 @@ TEST_F(Program, PTakesASnapshotOnALayoutWithoutLatinLetters) {
 }
 
 TEST_F(Program, HoldingPTakesASnapshotWithEveryRepeat) {
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(session.xdotool({"keydown", "p"}));
     const bool repeated = waitUntil([&] { return run.files().size() >= 3; }, stepSeconds);
@@ -200,9 +200,7 @@ TEST_F(Program, HoldingPTakesASnapshotWithEveryRepeat) {
 }
 
 TEST_F(Program, ASnapshotAfterAResizeHasTheNewSizeAndTheWholePattern) {
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(session.xdotool({"windowsize", std::to_string(window), "500", "400"}));
     ASSERT_TRUE(waitUntil(
@@ -227,11 +225,8 @@ TEST_F(Program, KeepsTheScreenSaverOffWhileItsWindowIsUp) {
     unsigned long idle = 0;
     // The saver starts on this server when nothing holds it off...
     ASSERT_TRUE(waitUntil([&] { return session.screenSaverState(on, idle) && on; }, stepSeconds));
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(drawingGoesOn(window));
     // ...but not while the program's window is up, however long there is no input.
     ASSERT_TRUE(
         waitUntil([&] { return session.screenSaverState(on, idle) && idle > 3000; }, stepSeconds));
@@ -244,11 +239,8 @@ TEST_F(Program, KeepsTheScreenSaverOffWhileItsWindowIsUp) {
 
 TEST_F(Program, AllowsTheScreenSaverWhileMinimisedAndRefusesItWhenShownAgain) {
     session.setScreenSaverTimeout(1);
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(drawingGoesOn(window));
     ASSERT_TRUE(session.xdotool({"windowminimize", "--sync", std::to_string(window)}));
     bool on = false;
     unsigned long idle = 0;
@@ -281,11 +273,8 @@ TEST(ProgramWithoutDisplay, EndsWithStatus255) {
 }
 
 TEST_F(Program, ASnapshotHoldsTheFrameOnTheScreenMirroredAboutTheCentre) {
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(drawingGoesOn(window));
     // No frame is shown while the file is being written, so a screen capture taken between
     // the file's creation and its completion shows the very frame the snapshot holds. A capture
     // that comes too late proves nothing, and the snapshot is taken again.
@@ -312,18 +301,13 @@ TEST_F(Program, ASnapshotHoldsTheFrameOnTheScreenMirroredAboutTheCentre) {
 }
 
 TEST_F(Program, DigitKeysPickTheSymmetryAndKeypadDigitsDoNot) {
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(press("3"));
-    // The change of symmetry glides for two seconds of scene time.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(pressAndLetAChangeGlide("3"));
     ASSERT_TRUE(press("p"));
     RgbImage fourteen;
     ASSERT_TRUE(waitForSnapshot("snap_632_x_576_1.png", fourteen));
-    ASSERT_TRUE(press("KP_1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(pressAndLetAChangeGlide("KP_1"));
     ASSERT_TRUE(press("p"));
     RgbImage afterKeypad;
     ASSERT_TRUE(waitForSnapshot("snap_632_x_576_2.png", afterKeypad));
@@ -346,9 +330,7 @@ TEST_F(Program, DigitKeysPickTheSymmetryAndKeypadDigitsDoNot) {
 }
 
 TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
-    startAnswering("Return");
-    WindowPlace place;
-    Window full = waitForWindowOfSize(0, 1024, 768, place, true);
+    Window full = startAndShowWindow({}, "Return", {1024, 768, true});
     ASSERT_NE(full, 0u);
     expectFrameless(place);
     ASSERT_TRUE(session.xdotool({"mousemove", "512", "384"}));
@@ -358,7 +340,7 @@ TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
     EXPECT_TRUE(waitForSnapshot("snap_1024_x_768_1.png", image));
 
     ASSERT_TRUE(press("F1"));
-    Window framed = waitForWindowOfSize(full, 1016, 704, place);
+    Window framed = waitForWindow({1016, 704, false, full});
     ASSERT_NE(framed, 0u);
     expectFrameAtTopLeft(place);
     ASSERT_TRUE(session.xdotool({"mousemove", "300", "300"}));
@@ -367,7 +349,7 @@ TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
     EXPECT_TRUE(waitForSnapshot("snap_1016_x_704_2.png", image));
 
     ASSERT_TRUE(press("F1"));
-    Window again = waitForWindowOfSize(framed, 1024, 768, place, true);
+    Window again = waitForWindow({1024, 768, true, framed});
     ASSERT_NE(again, 0u);
     expectFrameless(place);
     ASSERT_TRUE(press("p"));
@@ -380,18 +362,16 @@ TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
 }
 
 TEST_F(Program, F1InAWindowedRunFallsBackToTheFullRequestedSizeAfterARefusedMode) {
-    startAnswering("Escape");
-    WindowPlace place;
-    Window first = waitForWindowOfSize(0, 632, 576, place);
+    Window first = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(first, 0u);
     ASSERT_TRUE(press("F1"));
     // The display has no 640 x 640 mode.
     ASSERT_TRUE(session.answerBox("Error", "Return", stepSeconds)) << "no mode-switch error";
-    Window large = waitForWindowOfSize(first, 640, 640, place);
+    Window large = waitForWindow({640, 640, false, first});
     ASSERT_NE(large, 0u);
     expectFrameAtTopLeft(place);
     ASSERT_TRUE(press("F1"));
-    Window small = waitForWindowOfSize(large, 632, 576, place);
+    Window small = waitForWindow({632, 576, false, large});
     ASSERT_NE(small, 0u);
     expectFrameAtTopLeft(place);
     EXPECT_EQ(session.findWindow("Error"), 0u);
@@ -437,11 +417,8 @@ const Ending endings[] = {
 class ProgramEnding : public Program, public testing::WithParamInterface<Ending> {};
 
 TEST_P(ProgramEnding, EndsTheRunWithStatusZero) {
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(drawingGoesOn(window));
     GetParam().end(session, window, run.process.pid);
     EXPECT_TRUE(endsWithStatus(0)) << "status " << run.process.exitStatus;
 }
@@ -452,15 +429,15 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnding, testing::ValuesIn(endings),
                          });
 
 TEST_F(Program, MinimisedItDrawsNothingAndWaitsWithoutProcessorTime) {
-    startAnswering("Escape");
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(drawingGoesOn(window));
+    const std::int64_t minimises = probed.minimisesTaken();
     ASSERT_TRUE(session.xdotool({"windowminimize", "--sync", std::to_string(window)}));
-    // Let the last frame and the minimise itself settle before measuring.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Once the program has taken the minimise it draws no further frame; measuring starts then.
+    ASSERT_TRUE(waitUntil([&] { return probed.minimisesTaken() > minimises; }, stepSeconds))
+        << "the program never saw its window minimised";
     const double before = processorSeconds(run.process.pid);
+    // Time passing while minimised is what is measured: the sleep is the test.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double used = processorSeconds(run.process.pid) - before;
     EXPECT_LT(used, 0.3) << "seconds of processor time while minimised for 3 s";
@@ -481,9 +458,7 @@ std::string logText(const ProgramRun& run) {
 }
 
 TEST_F(Program, ASecondRunInTheSameDirectoryKeepsTheFirstRunsSnapshotAndPassesByWhatIsInTheWay) {
-    ASSERT_TRUE(run.start(session, "run", {"--window"}));
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({"--window"}, nullptr, {632, 576});
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(press("p"));
     RgbImage image;
@@ -500,9 +475,9 @@ TEST_F(Program, ASecondRunInTheSameDirectoryKeepsTheFirstRunsSnapshotAndPassesBy
     ASSERT_EQ(symlink(outside.c_str(), run.file("snap_632_x_576_2.png").c_str()), 0);
     ASSERT_EQ(mkfifo(run.file("snap_632_x_576_3.png").c_str(), 0644), 0);
     ASSERT_EQ(mkdir(run.file("snap_632_x_576_4.png").c_str(), 0755), 0);
-    ASSERT_TRUE(run.startAgain(session, {"--window"}));
+    ASSERT_TRUE(probed.startAgain(session, {"--window"}));
     // The server may give the new run's window the id the last run's had.
-    window = waitForWindowOfSize(0, 632, 576, place);
+    window = waitForWindow({632, 576});
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(press("p"));
     ASSERT_TRUE(waitForSnapshot("snap_632_x_576_5.png", image));
@@ -525,9 +500,7 @@ TEST_F(Program, ASnapshotThatCannotBeWrittenLeavesNoFileSaysWhyAndUsesItsNumber)
                                    .string();
     std::filesystem::remove_all(folder);
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    ASSERT_TRUE(run.start(session, "run", {"--window", "--snapshots", folder}));
-    WindowPlace place;
-    Window window = waitForWindowOfSize(0, 632, 576, place);
+    Window window = startAndShowWindow({"--window", "--snapshots", folder}, nullptr, {632, 576});
     ASSERT_NE(window, 0u);
     // The folder goes while the program runs; the snapshot has nowhere to go.
     ASSERT_EQ(rmdir(folder.c_str()), 0);
