@@ -62,7 +62,8 @@ void runFrames(Surface& surface, Scene& scene, const RunOptions& options) {
         if (turn == SurfaceTurn::ended) {
             return;
         }
-        if (turn == SurfaceTurn::handled) {
+        // Nothing is drawn into a surface that cannot be seen.
+        if (turn == SurfaceTurn::handled || !surface.visible()) {
             continue;
         }
         std::int64_t wait = pacer.waitBefore(monotonicCounter());

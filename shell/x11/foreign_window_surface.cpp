@@ -6,6 +6,7 @@
 
 #include <GL/glx.h>
 #include <SDL.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <cstdint>
@@ -21,6 +22,7 @@ namespace {
 constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
 constexpr int foreignPlace = 0;  // the watched windows' places in the X error policy
 constexpr int childPlace = 1;
+constexpr int hiddenWaitMilliseconds = 100;  // longest wait on a hidden window's watch
 
 // The visual a frame needs: 8 bits a channel, double-buffered, and no depth buffer, since nothing
 // is drawn with the depth test.
@@ -79,6 +81,7 @@ bool ForeignWindowSurface::prepare(int& exitStatus) {
     }
     width = attributes.width;
     height = attributes.height;
+    viewable = attributes.map_state != IsUnmapped;
     // StructureNotify is shared between clients: the owner keeps its own events.
     XSelectInput(watch, foreign, StructureNotifyMask);
     XSync(watch, False);
@@ -166,14 +169,23 @@ bool ForeignWindowSurface::readWatch() {
             resized = true;
         } else if (event.type == DestroyNotify && event.xdestroywindow.window == foreign) {
             destroyed = true;
+        } else if (event.type == UnmapNotify && event.xunmap.window == foreign) {
+            viewable = false;
+        } else if (event.type == MapNotify && event.xmap.window == foreign) {
+            viewable = true;
         }
     }
     return resized;
 }
 
 // SIGTERM, SIGINT and SIGHUP, or SDL's own quit, end the run; nothing else that SDL reports
-// concerns it. The watch says when the window changes its size or goes.
-SurfaceTurn ForeignWindowSurface::takeEvent(bool) {
+// concerns it. The watch says when the window changes its size, is hidden or shown, or goes; while
+// it is hidden the run waits here on the watch, a short while at a time so that a signal is seen.
+SurfaceTurn ForeignWindowSurface::takeEvent(bool wait) {
+    if (wait && XPending(watch) == 0) {
+        pollfd watchLine = {ConnectionNumber(watch), POLLIN, 0};
+        poll(&watchLine, 1, hiddenWaitMilliseconds);
+    }
     if (takeTerminationRequest()) {
         return SurfaceTurn::ended;
     }

@@ -36,7 +36,7 @@ class ForeignWindowSurface : public Surface {
     void showScene(Scene* shown) override { scene = shown; }
     SurfaceTurn takeEvent(bool wait) override;
     void waitForEvent(std::int64_t nanoseconds) override;
-    bool visible() const override { return true; }
+    bool visible() const override { return viewable; }
     int refreshRate() override;
     void swap() override;
     void end() override;
@@ -56,6 +56,7 @@ class ForeignWindowSurface : public Surface {
     int width = 0;                      // pixels, the foreign window's size as last reported
     int height = 0;                     // pixels
     bool destroyed = false;             // the window's owner destroyed it
+    bool viewable = true;               // the window is mapped: frames are drawn only then
     SDL_Window* window = nullptr;       // SDL's record of the child
     SDL_GLContext glContext = nullptr;  // on the child's visual
     Scene* scene = nullptr;             // follows the window's size

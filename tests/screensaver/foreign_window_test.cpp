@@ -329,6 +329,57 @@ TEST_F(ForeignWindow, RootWithoutTheDaemonsWindowDrawsOnTheRootWindow) {
     EXPECT_TRUE(endsWithStatus(0));
 }
 
+// A screen saver's window is unmapped while the desktop is in use: nothing is drawn into it then,
+// and drawing comes back with the window.
+TEST_F(ForeignWindow, DrawsNothingWhileTheWindowIsHidden) {
+    const Window window = makeWindow(320, 240);
+    ASSERT_NE(window, 0u);
+    ProbedRun probed;
+    ASSERT_TRUE(probed.start(session, "foreign_hidden", "", {"--window-id", hexId(window)}));
+    ASSERT_TRUE(probed.waitForMoreFrames(1, startSeconds)) << readText(probed.run.log);
+    XUnmapWindow(session.display, window);
+    XSync(session.display, False);
+    // The frames stop once the program has seen the window go; a frame in flight may still come.
+    std::int64_t seen = probed.frames();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::int64_t before = seen;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            seen = probed.frames();
+            return seen == before;
+        },
+        stepSeconds))
+        << "the frames never stopped";
+    // Time passing with the window hidden is what is shown here.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(probed.frames(), seen) << "frames drawn into a hidden window";
+    XMapWindow(session.display, window);
+    XSync(session.display, False);
+    EXPECT_TRUE(probed.waitForMoreFrames(2, stepSeconds)) << "drawing did not come back";
+}
+
+// Drawn on the desktop's own root window, the kaleidoscope goes with the run: the root shows what
+// it showed before.
+TEST_F(ForeignWindow, LeavesTheRootWindowAsItWasWhenItEnds) {
+    RgbImage before;
+    ASSERT_TRUE(session.captureScreen(0, 0, 1024, 768, before));
+    ASSERT_TRUE(start({"--root"}));
+    RgbImage screen;
+    ASSERT_TRUE(waitUntil(
+        [&] { return session.captureScreen(0, 0, 1024, 768, screen) && contrast(screen) > 10.0; },
+        startSeconds))
+        << readText(log);
+    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+    ASSERT_TRUE(endsWithStatus(0));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return session.captureScreen(0, 0, 1024, 768, screen) &&
+                   meanDifference(screen, before) == 0.0;
+        },
+        stepSeconds))
+        << "the last frame stays on the root window";
+}
+
 struct WindowIdCase {
     const char* what;
     const char* id;    // the value given to --window-id
