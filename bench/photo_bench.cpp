@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "effects/create_effect.h"
 #include "effects/photo_zoom_effect.h"
 #include "imaging/mirrored_texels.h"
 #include "imaging/photo_file.h"
@@ -119,7 +120,7 @@ int measureMemory(const std::string& many) {
     PhotoSupply supply(findPhotoFiles({many}));
     useManualClock();
     setManualClock(0.0);
-    auto scene = std::make_unique<Scene>(632, 576, &supply);
+    auto scene = std::make_unique<Scene>(632, 576, createEffect, &supply);
     int restarts = 0;
     double time = 0.0;
     while (restarts < 40) {
@@ -245,7 +246,7 @@ void measureFrames(PhotoSupply* photos, const char* label) {
     }
     useManualClock();
     setManualClock(0.0);
-    auto scene = std::make_unique<Scene>(632, 576, photos);
+    auto scene = std::make_unique<Scene>(632, 576, createEffect, photos);
     // 0.1 s of scene time a frame: a restart every 300 frames, which take longer than a decode
     // and the upload, as the 30 s between restarts of a run do.
     std::vector<double> quiet, uploading, changing;
@@ -327,7 +328,7 @@ int benchStartup() {
             if (!path.empty()) {
                 supply = std::make_unique<PhotoSupply>(findPhotoFiles({path}));
             }
-            auto scene = std::make_unique<Scene>(632, 576, supply.get());
+            auto scene = std::make_unique<Scene>(632, 576, createEffect, supply.get());
             scene->draw(mirrorsRequested);
             glFinish();
             times.push_back(nowMs() - start);

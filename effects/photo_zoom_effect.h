@@ -2,11 +2,11 @@
 // in while another fades out; and a random change of symmetry once a minute.
 #pragma once
 
-#include "effects/effect.h"
 #include "effects/photo_tile.h"
 #include "effects/tile_pair_shader.h"
 #include "imaging/photo_texture.h"
 #include "imaging/picture.h"
+#include "scene/effect.h"
 
 constexpr int photoTileCount = 4;
 constexpr float symmetrySwitchSeconds = 60.0f;

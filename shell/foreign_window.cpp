@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "effects/create_effect.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "scene/scene.h"
@@ -227,7 +228,8 @@ int runInForeignWindow(const RunOptions& options) {
             if (!options.picturePaths.empty()) {
                 photos = std::make_unique<PhotoSupply>(findPhotoFiles(options.picturePaths));
             }
-            auto scene = std::make_unique<Scene>(watch.width, watch.height, photos.get());
+            auto scene =
+                std::make_unique<Scene>(watch.width, watch.height, createEffect, photos.get());
             scene->setRenderScale(options.renderScale);
             status = runPump(surface, watch, *scene);
             // Released while the context is current: the scene's textures belong to it.

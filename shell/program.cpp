@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "effects/create_effect.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "scene/scene.h"
@@ -280,7 +281,8 @@ int runProgram(const RunOptions& options) {
             status = noWindowStatus;
             break;
         }
-        glWindow.scene = std::make_unique<Scene>(clientWidth, clientHeight, photos.get());
+        glWindow.scene =
+            std::make_unique<Scene>(clientWidth, clientHeight, createEffect, photos.get());
         glWindow.scene->setRenderScale(options.renderScale);
         runMessagePump(glWindow);
         // Released while the window's context is current: the scene's textures belong to it.

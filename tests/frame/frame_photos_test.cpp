@@ -20,7 +20,7 @@ class FramePhotos : public FrameTest {
   protected:
     void makeScene(int width, int height) {
         scene.reset();
-        scene = std::make_unique<Scene>(width, height, supply.get());
+        scene = std::make_unique<Scene>(width, height, createEffect, supply.get());
     }
     void TearDown() override {
         FrameTest::TearDown();

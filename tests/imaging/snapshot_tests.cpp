@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/create_effect.h"
 #include "imaging/snapshot.h"
 #include "scene/scene.h"
 #include "support/offscreen_gl.h"
@@ -86,7 +87,7 @@ class Snapshot : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(createOffscreenGL(gl, surfaceWidth, surfaceHeight));
-        scene = new Scene(surfaceWidth, surfaceHeight);
+        scene = new Scene(surfaceWidth, surfaceHeight, createEffect);
     }
     static void TearDownTestSuite() {
         delete scene;

@@ -53,7 +53,7 @@ TEST_F(SceneClockTest, OtherCounterFrequenciesTruncateTheSameWay) {
 TEST_F(SceneClockTest, LaterSceneContinuesTheRunningTime) {
     timeAfterSeconds(95.3);
     scene.reset();
-    scene = std::make_unique<Scene>(64, 48);
+    scene = std::make_unique<Scene>(64, 48, createEffect);
     EXPECT_EQ(scene->time, float(95300 * double(0.001f)));
     EXPECT_EQ(sceneClock.startCount, start);
     EXPECT_EQ(timeAfterSeconds(96.0), float(96000 * double(0.001f)));
