@@ -59,7 +59,7 @@ Scene::Scene(int viewWidth, int viewHeight, EffectFactory makeEffect, PhotoSuppl
     }
     selectRandomSymmetry(false);
     mirrors = true;
-    sceneClock.start(*this);
+    time = sceneClock.start();
     effect = makeEffect(effectIndex, this);
     effect->init();
     glClearDepth(1.0);
@@ -112,8 +112,15 @@ void Scene::draw(unsigned request) {
     glFlush();
 }
 
+void Scene::redrawAtLastReading(unsigned request) {
+    // Every motion is a function of scene time, so the same reading gives the same picture.
+    sceneClock.repeating = true;
+    draw(request);
+    sceneClock.repeating = false;
+}
+
 void Scene::update() {
-    sceneClock.tick(*this);
+    time = sceneClock.tick();
     effect->update();
 }
 

@@ -41,6 +41,10 @@ struct Scene {
     // requested: 0 for the automatic choice, otherwise 0.25 to 1; 1 draws every view whole.
     void setRenderScale(float requested);
     void draw(unsigned request);
+    // Draws as draw does, at the moment of the clock's last reading rather than now, so that the
+    // frame on the screen can be drawn again as it was (after a buffer swap the back buffer is
+    // undefined, and a snapshot reads it). The clock reads its counter again after.
+    void redrawAtLastReading(unsigned request);
     void update();
     void drawKaleidoscope(const Symmetry& symmetry);
 

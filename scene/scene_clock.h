@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-struct Scene;
-
 // Where the clock reads its counter. The program uses the monotonic clock; a test can put a
-// counter of its own here to move time without sleeping. The one other source of readings is
-// SceneClock::redrawAtLastReading, which repeats the last one.
+// counter of its own here to move time without sleeping. The one other source of readings is the
+// clock's repeating flag, which gives the last one again.
 struct ClockCounter {
     std::int64_t (*read)();       // counter value now
     std::int64_t (*frequency)();  // counts per second, fixed
@@ -24,16 +22,12 @@ struct SceneClock {
     std::int64_t startCount;  // counter value when it started
     std::int64_t frequency;   // counts per second
     std::int64_t lastCount;   // counter value of the last reading
-    bool repeating;           // readings give lastCount again; only inside redrawAtLastReading
+    bool repeating;           // readings give lastCount again; only while a frame is redrawn
 
-    // Gives a new scene its starting time: 0 for the first scene, the running time later.
-    void start(Scene& scene);
-    // Sets the scene's time to the clock's reading now.
-    void tick(Scene& scene);
-    // Draws the scene as Scene::draw does, at the moment of the last reading rather than now, so
-    // that the frame on the screen can be drawn again as it was (after a buffer swap the back
-    // buffer is undefined, and a snapshot reads it). The clock reads the counter again after.
-    void redrawAtLastReading(Scene& scene, unsigned request);
+    // A new scene's starting time in seconds: 0 for the first scene, the running time later.
+    float start();
+    // The time now in seconds, in whole milliseconds since the clock started.
+    float tick();
 
     // The counter now, or the last reading again while repeating.
     std::int64_t read();
