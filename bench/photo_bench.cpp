@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 #include "support/manual_clock.h"
 #include "support/offscreen_gl.h"
@@ -48,6 +50,13 @@ double nowMs() {
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times.empty() ? 0.0 : times[times.size() / 2];
+}
+
+// The files in a run's order: shuffled by the generator, seeded as the program seeds it.
+std::vector<std::string> shuffledAsARun(std::vector<std::string> files) {
+    seedRandom(unsigned(std::time(nullptr) % 256));
+    shufflePhotoFiles(files, nextRandom);
+    return files;
 }
 
 std::string scratchFolder() {
@@ -117,7 +126,8 @@ int measureMemory(const std::string& many) {
         return 1;
     }
     const double before = peakResidentMiB();
-    PhotoSupply supply(findPhotoFiles({many}));
+    PhotoSupply supply(shuffledAsARun(findPhotoFiles({many})));
+    supply.start(largestPhotoTextureSide());
     useManualClock();
     setManualClock(0.0);
     auto scene = std::make_unique<Scene>(632, 576, createEffect, &supply);
@@ -232,7 +242,7 @@ int benchFrames() {
     std::printf(
         "| frames, 632 x 576 | count | median ms | p95 ms | p99 ms | slowest ms |\n"
         "|---|---|---|---|---|---|\n");
-    PhotoSupply supply(photos);
+    PhotoSupply supply(shuffledAsARun(photos));
     measureFrames(&supply, "24 MP JPEGs");
     measureFrames(nullptr, "built-in pictures");
     std::filesystem::remove_all(folder);
@@ -243,6 +253,9 @@ void measureFrames(PhotoSupply* photos, const char* label) {
     OffscreenGL gl{};
     if (!createOffscreenGL(gl, 632, 576)) {
         return;
+    }
+    if (photos != nullptr) {
+        photos->start(largestPhotoTextureSide());
     }
     useManualClock();
     setManualClock(0.0);
@@ -326,7 +339,8 @@ int benchStartup() {
             const double start = nowMs();
             std::unique_ptr<PhotoSupply> supply;
             if (!path.empty()) {
-                supply = std::make_unique<PhotoSupply>(findPhotoFiles({path}));
+                supply = std::make_unique<PhotoSupply>(shuffledAsARun(findPhotoFiles({path})));
+                supply->start(largestPhotoTextureSide());
             }
             auto scene = std::make_unique<Scene>(632, 576, createEffect, supply.get());
             scene->draw(mirrorsRequested);

@@ -69,9 +69,6 @@ bool PhotoZoomEffect::loadPhotos() {
     if (photos == nullptr) {
         return false;
     }
-    GLint largestTexture = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
-    photos->start(photoTextureSide(largestTexture));
     bool any = false;
     for (int i = 0; i < photoTileCount; ++i) {
         pictures[i] = Picture{};

@@ -122,3 +122,9 @@ bool continuePhotoUpload(PhotoUpload& upload, std::size_t byteBudget) {
     }
     return upload.complete;
 }
+
+std::uint32_t largestPhotoTextureSide() {
+    GLint largestTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    return photoTextureSide(largestTexture);
+}

@@ -30,8 +30,8 @@ struct Scene {
     PhotoSupply* photos;                 // the user's photographs; null: the built-in pictures
 
     // Builds the scene for a view of that size, its effect made by makeEffect; the window's GL
-    // context must be current. The photographs, when given, belong to the caller and outlive the
-    // scene.
+    // context must be current. The photographs, when given, belong to the caller, who has started
+    // them, and outlive the scene.
     Scene(int viewWidth, int viewHeight, EffectFactory makeEffect, PhotoSupply* photos = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;

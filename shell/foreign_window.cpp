@@ -11,11 +11,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <utility>
 
 #include "effects/create_effect.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
+#include "imaging/photo_texture.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
 #include "shell/frame_pacer.h"
@@ -226,7 +230,11 @@ int runInForeignWindow(const RunOptions& options) {
             // The user's photographs, as in a window of the program's own.
             std::unique_ptr<PhotoSupply> photos;
             if (!options.picturePaths.empty()) {
-                photos = std::make_unique<PhotoSupply>(findPhotoFiles(options.picturePaths));
+                std::vector<std::string> files = findPhotoFiles(options.picturePaths);
+                seedRandom(unsigned(std::time(nullptr) % 256));
+                shufflePhotoFiles(files, nextRandom);
+                photos = std::make_unique<PhotoSupply>(std::move(files));
+                photos->start(largestPhotoTextureSide());
             }
             auto scene =
                 std::make_unique<Scene>(watch.width, watch.height, createEffect, photos.get());

@@ -3,11 +3,15 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <utility>
 
 #include "effects/create_effect.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
+#include "imaging/photo_texture.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
 #include "shell/command_line.h"
@@ -261,11 +265,15 @@ int runProgram(const RunOptions& options) {
     if (options.startMode == StartMode::Desktop) {
         startAtDesktopSize(glWindow, options.displayIndex);
     }
-    // The user's photographs serve every window of the run, in one order; the worker that
-    // prepares them starts with the first scene, which seeds the generator that shuffles them.
+    // The user's photographs serve every window of the run, in one order, shuffled by the
+    // program's generator seeded as a scene seeds it; the worker that prepares them starts once
+    // the first window's context can tell the texture side.
     std::unique_ptr<PhotoSupply> photos;
     if (!options.picturePaths.empty()) {
-        photos = std::make_unique<PhotoSupply>(findPhotoFiles(options.picturePaths));
+        std::vector<std::string> files = findPhotoFiles(options.picturePaths);
+        seedRandom(unsigned(std::time(nullptr) % 256));
+        shufflePhotoFiles(files, nextRandom);
+        photos = std::make_unique<PhotoSupply>(std::move(files));
     }
     int status = 0;
     programLooping = 1;
@@ -280,6 +288,9 @@ int runProgram(const RunOptions& options) {
             programLooping = 0;
             status = noWindowStatus;
             break;
+        }
+        if (photos != nullptr && !photos->started()) {
+            photos->start(largestPhotoTextureSide());
         }
         glWindow.scene =
             std::make_unique<Scene>(clientWidth, clientHeight, createEffect, photos.get());
