@@ -33,6 +33,7 @@
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "imaging/picture_texture.h"
 #include "scene/random.h"
 #include "scene/scene.h"
 #include "support/manual_clock.h"

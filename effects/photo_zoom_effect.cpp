@@ -5,6 +5,7 @@
 #include "imaging/mirrored_texels.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "imaging/picture_texture.h"
 #include "scene/scene.h"
 
 PhotoZoomEffect* currentEffect = nullptr;

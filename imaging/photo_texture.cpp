@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "imaging/mirrored_texels.h"
-#include "imaging/picture.h"
+#include "imaging/picture_texture.h"
 
 namespace {
 
