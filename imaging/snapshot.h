@@ -3,8 +3,8 @@
 
 #include <string>
 
-extern int
-    snapshotCounter;  // the number of the last snapshot, failed ones and names skipped included
+// The number of the last snapshot, failed ones and names skipped included; one for the process.
+extern int snapshotCounter;
 
 // Writes the view, the lower left viewWidth by viewHeight pixels of the back buffer, as an RGB PNG
 // file with its title, author and description into directory (empty: the current one). A name that

@@ -15,6 +15,7 @@ struct ClockCounter {
 std::int64_t monotonicCounter();           // CLOCK_MONOTONIC in nanoseconds
 std::int64_t monotonicCounterFrequency();  // 1e9
 
+// The counter the clock reads, process-wide: the monotonic one unless a test has put its own.
 extern ClockCounter clockCounter;
 
 struct SceneClock {
@@ -33,4 +34,5 @@ struct SceneClock {
     std::int64_t read();
 };
 
+// The one clock of the process, started by its first scene and read by every later one.
 extern SceneClock sceneClock;
