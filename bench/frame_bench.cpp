@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/create_effect.h"
 #include "effects/photo_zoom_effect.h"
 #include "scene/scene.h"
 #include "scene/symmetry.h"
@@ -169,7 +170,7 @@ bool runFrames(double& sceneTime) {
             return false;
         }
         {
-            Scene scene(size.width, size.height);
+            Scene scene(size.width, size.height, createEffect);
             for (const BenchCase& benchCase : cases) {
                 CaseResult r = runCase(scene, benchCase.kind, sceneTime);
                 std::printf(
@@ -197,7 +198,7 @@ bool runConstruction() {
         glFinish();
         double start = nowMs();
         {
-            Scene scene(1024, 768);
+            Scene scene(1024, 768, createEffect);
             glFinish();
             times.push_back(nowMs() - start);
         }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "effects/create_effect.h"
 #include "effects/photo_zoom_effect.h"
 #include "scene/scene.h"
 #include "support/depth_tested_effect.h"
@@ -67,7 +68,7 @@ struct WayScene {
         }
         useManualClock(1000000000);  // nanoseconds, and the clock not yet started
         setManualCount(std::int64_t(firstSceneSeconds * 1e9) - 1000000000);
-        scene = std::make_unique<Scene>(width, height);
+        scene = std::make_unique<Scene>(width, height, createEffect);
         if (way == Way::tileByTile) {
             scene->effect = std::make_unique<DepthTestedEffect>(scene.get());
             scene->effect->init();

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,12 +26,15 @@
 #include <thread>
 #include <vector>
 
+#include "effects/create_effect.h"
 #include "effects/photo_zoom_effect.h"
 #include "imaging/mirrored_texels.h"
 #include "imaging/photo_file.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "imaging/picture_texture.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 #include "support/manual_clock.h"
 #include "support/offscreen_gl.h"
@@ -47,6 +51,13 @@ double nowMs() {
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times.empty() ? 0.0 : times[times.size() / 2];
+}
+
+// The files in a run's order: shuffled by the generator, seeded as the program seeds it.
+std::vector<std::string> shuffledAsARun(std::vector<std::string> files) {
+    seedRandom(unsigned(std::time(nullptr) % 256));
+    shufflePhotoFiles(files, nextRandom);
+    return files;
 }
 
 std::string scratchFolder() {
@@ -116,10 +127,11 @@ int measureMemory(const std::string& many) {
         return 1;
     }
     const double before = peakResidentMiB();
-    PhotoSupply supply(findPhotoFiles({many}));
+    PhotoSupply supply(shuffledAsARun(findPhotoFiles({many})));
+    supply.start(largestPhotoTextureSide());
     useManualClock();
     setManualClock(0.0);
-    auto scene = std::make_unique<Scene>(632, 576, &supply);
+    auto scene = std::make_unique<Scene>(632, 576, createEffect, &supply);
     int restarts = 0;
     double time = 0.0;
     while (restarts < 40) {
@@ -231,7 +243,7 @@ int benchFrames() {
     std::printf(
         "| frames, 632 x 576 | count | median ms | p95 ms | p99 ms | slowest ms |\n"
         "|---|---|---|---|---|---|\n");
-    PhotoSupply supply(photos);
+    PhotoSupply supply(shuffledAsARun(photos));
     measureFrames(&supply, "24 MP JPEGs");
     measureFrames(nullptr, "built-in pictures");
     std::filesystem::remove_all(folder);
@@ -243,9 +255,12 @@ void measureFrames(PhotoSupply* photos, const char* label) {
     if (!createOffscreenGL(gl, 632, 576)) {
         return;
     }
+    if (photos != nullptr) {
+        photos->start(largestPhotoTextureSide());
+    }
     useManualClock();
     setManualClock(0.0);
-    auto scene = std::make_unique<Scene>(632, 576, photos);
+    auto scene = std::make_unique<Scene>(632, 576, createEffect, photos);
     // 0.1 s of scene time a frame: a restart every 300 frames, which take longer than a decode
     // and the upload, as the 30 s between restarts of a run do.
     std::vector<double> quiet, uploading, changing;
@@ -325,9 +340,10 @@ int benchStartup() {
             const double start = nowMs();
             std::unique_ptr<PhotoSupply> supply;
             if (!path.empty()) {
-                supply = std::make_unique<PhotoSupply>(findPhotoFiles({path}));
+                supply = std::make_unique<PhotoSupply>(shuffledAsARun(findPhotoFiles({path})));
+                supply->start(largestPhotoTextureSide());
             }
-            auto scene = std::make_unique<Scene>(632, 576, supply.get());
+            auto scene = std::make_unique<Scene>(632, 576, createEffect, supply.get());
             scene->draw(mirrorsRequested);
             glFinish();
             times.push_back(nowMs() - start);

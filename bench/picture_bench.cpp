@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/picture.h"
+#include "imaging/picture_texture.h"
 #include "imaging/stored_blocks.h"
 #include "support/offscreen_gl.h"
 

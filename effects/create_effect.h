@@ -3,6 +3,6 @@
 
 #include <memory>
 
-#include "effects/effect.h"
+#include "scene/effect.h"
 
 std::unique_ptr<Effect> createEffect(int index, Scene* scene);

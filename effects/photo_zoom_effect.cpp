@@ -5,6 +5,7 @@
 #include "imaging/mirrored_texels.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "imaging/picture_texture.h"
 #include "scene/scene.h"
 
 PhotoZoomEffect* currentEffect = nullptr;
@@ -69,9 +70,6 @@ bool PhotoZoomEffect::loadPhotos() {
     if (photos == nullptr) {
         return false;
     }
-    GLint largestTexture = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
-    photos->start(photoTextureSide(largestTexture));
     bool any = false;
     for (int i = 0; i < photoTileCount; ++i) {
         pictures[i] = Picture{};

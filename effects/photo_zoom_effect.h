@@ -2,11 +2,11 @@
 // in while another fades out; and a random change of symmetry once a minute.
 #pragma once
 
-#include "effects/effect.h"
 #include "effects/photo_tile.h"
 #include "effects/tile_pair_shader.h"
 #include "imaging/photo_texture.h"
 #include "imaging/picture.h"
+#include "scene/effect.h"
 
 constexpr int photoTileCount = 4;
 constexpr float symmetrySwitchSeconds = 60.0f;
@@ -27,7 +27,8 @@ class PhotoZoomEffect : public Effect {
 
     void loadPictures();
     // The run's first four photographs, when the scene has any, waited for so that the first
-    // frame shows them. False when there are none: the stored pictures are loaded instead.
+    // frame shows them; the supply's owner has started it. False when there are none: the stored
+    // pictures are loaded instead.
     bool loadPhotos();
     // Makes the next photograph's texture a piece per frame as soon as the worker has it ready.
     void advanceIncomingPhoto();

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "imaging/photo_file.h"
-#include "scene/random.h"
 
 namespace {
 
@@ -83,7 +82,7 @@ std::vector<std::string> findPhotoFiles(const std::vector<std::string>& paths) {
     return std::move(search.files);
 }
 
-void shufflePhotoFiles(std::vector<std::string>& files) {
+void shufflePhotoFiles(std::vector<std::string>& files, int (*nextRandom)()) {
     for (std::size_t i = files.size(); i > 1; --i) {
         // Two draws of 15 bits each reach any of a billion places.
         const std::size_t draw = std::size_t(nextRandom()) << 15 | std::size_t(nextRandom());

@@ -11,5 +11,6 @@
 // A path that cannot be used gives one line on the standard error stream and is left out.
 std::vector<std::string> findPhotoFiles(const std::vector<std::string>& paths);
 
-// Shuffles the list with the program's own pseudo-random generator.
-void shufflePhotoFiles(std::vector<std::string>& files);
+// Shuffles the list with the draws of nextRandom, each 0 to 32767: the program's own generator,
+// so that a seed gives one order.
+void shufflePhotoFiles(std::vector<std::string>& files, int (*nextRandom)());

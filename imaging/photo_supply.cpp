@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "imaging/photo_file.h"
-#include "imaging/photo_paths.h"
 
 PhotoSupply::PhotoSupply(std::vector<std::string> files)
     : files(std::move(files)),
@@ -17,7 +16,7 @@ PhotoSupply::PhotoSupply(std::vector<std::string> files)
       handedCount(0),
       slots{},
       textureSide(0),
-      started(false),
+      isStarted(false),
       stopping(false) {}
 
 PhotoSupply::~PhotoSupply() {
@@ -33,17 +32,21 @@ PhotoSupply::~PhotoSupply() {
 
 void PhotoSupply::start(std::uint32_t side) {
     std::lock_guard<std::mutex> guard(lock);
-    if (started) {
+    if (isStarted) {
         return;
     }
-    started = true;
+    isStarted = true;
     textureSide = side;
-    shufflePhotoFiles(files);
     if (files.empty()) {
         reportNoPicture();
         return;
     }
     worker = std::thread(&PhotoSupply::work, this);
+}
+
+bool PhotoSupply::started() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return isStarted;
 }
 
 void PhotoSupply::reportNoPicture() {
@@ -134,8 +137,9 @@ const PhotoTexels* PhotoSupply::ready() {
 
 const PhotoTexels* PhotoSupply::waitForReady() {
     std::unique_lock<std::mutex> guard(lock);
-    changed.wait(
-        guard, [this] { return nextInOrder() != nullptr || !started || failures == files.size(); });
+    changed.wait(guard, [this] {
+        return nextInOrder() != nullptr || !isStarted || failures == files.size();
+    });
     Slot* slot = nextInOrder();
     if (slot == nullptr) {
         return nullptr;

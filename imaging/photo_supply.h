@@ -1,4 +1,4 @@
-// The user's photographs for the tiles, in the run's shuffled order: a worker thread reads and
+// The user's photographs for the tiles, in the order given: a worker thread reads and
 // prepares the next ones ahead of need, so that the drawing thread only uploads. At most
 // photosInFlight prepared photographs wait at any time, each in a slot whose memory is kept and
 // reused, so memory stays bounded whatever the number of files.
@@ -17,15 +17,17 @@ constexpr int photosInFlight = 2;
 
 class PhotoSupply {
   public:
-    // Nothing is read before start.
+    // The files in the order they are shown, already shuffled by the owner. Nothing is read
+    // before start.
     explicit PhotoSupply(std::vector<std::string> files);
     ~PhotoSupply();
     PhotoSupply(const PhotoSupply&) = delete;
     PhotoSupply& operator=(const PhotoSupply&) = delete;
 
-    // Shuffles the files with the program's generator, which the caller has seeded, and starts
-    // the worker, making textures of that side. Later calls do nothing: one order for the run.
+    // Starts the worker, making textures of that side. Later calls do nothing: one side for the
+    // run. Until then ready and waitForReady give nothing.
     void start(std::uint32_t textureSide);
+    bool started() const;
 
     // The next prepared photograph in the list's order, or null when it is not ready yet. The
     // texels stay untouched until release.
@@ -37,7 +39,7 @@ class PhotoSupply {
 
     // No file gave a picture, or none was named.
     bool exhausted();
-    // The files in the order shown, fixed by start.
+    // The files in the order shown.
     const std::vector<std::string>& order() const { return files; }
     // The number of files and of those that failed so far.
     std::size_t fileCount() const { return files.size(); }
@@ -60,7 +62,7 @@ class PhotoSupply {
     Slot* slotIn(SlotState state);
     Slot* nextInOrder();
 
-    std::vector<std::string> files;  // in the order shown, cyclically; fixed from start
+    std::vector<std::string> files;  // in the order shown, cyclically; never reordered
     std::vector<bool> failed;        // per file: gave no picture once, never tried again
     std::size_t failures;            // files that failed
     std::size_t nextFile;            // the file the worker reads next
@@ -68,9 +70,9 @@ class PhotoSupply {
     std::uint64_t handedCount;       // photographs handed to the drawing thread
     Slot slots[photosInFlight];
     std::uint32_t textureSide;        // pixels
-    bool started;                     // the worker runs
+    bool isStarted;                   // start has been called; the worker runs if there are files
     bool stopping;                    // the worker is asked to end
-    std::mutex lock;                  // guards everything above but the files and a slot's texels
+    mutable std::mutex lock;          // guards everything above but the files and a slot's texels
     std::condition_variable changed;  // a slot changed state, or the worker is to stop
     std::thread worker;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "imaging/mirrored_texels.h"
-#include "imaging/picture.h"
+#include "imaging/picture_texture.h"
 
 namespace {
 
@@ -121,4 +121,10 @@ bool continuePhotoUpload(PhotoUpload& upload, std::size_t byteBudget) {
         return false;
     }
     return upload.complete;
+}
+
+std::uint32_t largestPhotoTextureSide() {
+    GLint largestTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    return photoTextureSide(largestTexture);
 }

@@ -10,6 +10,10 @@
 
 struct PhotoTexels;
 
+// The side of the photographs' textures for the current GL context: photoTextureSide of its
+// largest texture. The owner of the photographs starts their supply with it.
+std::uint32_t largestPhotoTextureSide();
+
 // Fills the record as a loaded 24-bit picture of the texels' side, its texture bound. False when
 // GL refuses the texture: no texture is left then, and the record's texture is 0.
 bool uploadPhotoTexture(const PhotoTexels& texels, Picture& picture);

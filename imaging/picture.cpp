@@ -9,6 +9,7 @@
 
 #include "imaging/decode_error_trap.h"
 #include "imaging/memory_source.h"
+#include "imaging/picture_texture.h"
 #include "imaging/resource_block.h"
 #include "imaging/stored_blocks.h"
 

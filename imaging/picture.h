@@ -14,17 +14,6 @@ struct Picture {
 // Decodes the stored picture of that name into the record and makes its mipmapped texture in the
 // current GL context. False on any failure; the record is then left without pixels or texture.
 bool loadPicture(Picture& picture, const char* name);
-// Makes the texture from the decoded pixels and releases them. False when GL refuses the
-// texture: none is left then, and the record's texture is 0.
-bool uploadPictureTexture(Picture& picture);
-
-// Deletes the record's texture, if any, in the current context, and clears it.
-void releasePictureTexture(Picture& picture);
-
-// Takes the GL errors raised so far, so that the next look sees only what follows. True when
-// there were any.
-bool takeGLErrors();
-
 // The decoding half of loadPicture, which needs no GL context: finds the stored block and decodes
 // it into pixels, recording the size and depth. False on any failure, with no pixels left; the
 // size and depth stay recorded if the failure came after the header.

@@ -1,10 +1,10 @@
 // Making a picture's mipmapped texture in the current GL context.
+#include "imaging/picture_texture.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cstdlib>
-
-#include "imaging/picture.h"
 
 bool takeGLErrors() {
     bool raised = false;

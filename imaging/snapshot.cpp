@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene/scene.h"
-
 int snapshotCounter = 0;
 
 namespace {
@@ -176,22 +174,20 @@ bool writeSnapshot(png_bytep pixels, int width, int height, const std::string& d
 
 }  // namespace
 
-void saveSnapshot(const Scene& scene, const std::string& directory) {
+void saveSnapshot(int viewWidth, int viewHeight, const std::string& directory) {
     ++snapshotCounter;
-    const int width = scene.viewWidth;
-    const int height = scene.viewHeight;
     // A view without pixels has no picture to keep, and libpng refuses a zero-sized image.
-    if (width <= 0 || height <= 0) {
+    if (viewWidth <= 0 || viewHeight <= 0) {
         reportFailure("", "the view has no pixels");
         return;
     }
     png_bytep pixels =
-        static_cast<png_bytep>(std::malloc(std::size_t(width) * std::size_t(height) * 3));
+        static_cast<png_bytep>(std::malloc(std::size_t(viewWidth) * std::size_t(viewHeight) * 3));
     if (pixels == nullptr) {
         reportFailure("", "no memory for the pixels");
         return;
     }
-    GLenum readError = readView(pixels, width, height);
+    GLenum readError = readView(pixels, viewWidth, viewHeight);
     if (readError != GL_NO_ERROR) {
         char reason[64];
         std::snprintf(reason, sizeof reason, "the view could not be read back (GL error 0x%04x)",
@@ -202,7 +198,7 @@ void saveSnapshot(const Scene& scene, const std::string& directory) {
     }
     std::string path;
     std::string reason;
-    if (writeSnapshot(pixels, width, height, directory, path, reason)) {
+    if (writeSnapshot(pixels, viewWidth, viewHeight, directory, path, reason)) {
         reportSaved(path);
     } else {
         reportFailure(path, reason);

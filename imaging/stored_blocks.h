@@ -19,6 +19,8 @@ extern const std::uint32_t embeddedBlockCount;
 bool findStoredBlock(const char* name, const std::uint8_t*& data, std::uint32_t& size);
 
 // Test seam: offered blocks are found before the embedded ones, so a test can also stand in for
-// a stored picture. The bytes must outlive the offer. False when the few places are taken.
+// a stored picture. The bytes must outlive the offer. False when the few places are taken. The
+// offers, offeredBlocks and offeredBlockCount in stored_blocks.cpp, are process-wide until
+// withdrawn.
 bool offerStoredBlock(const char* name, const std::uint8_t* data, std::uint32_t size);
 void withdrawOfferedBlocks();

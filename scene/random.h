@@ -1,7 +1,10 @@
-// The process-wide pseudo-random generator: integers 0 to 32767, reseeded by every new scene.
+// The process-wide pseudo-random generator: integers 0 to 32767, reseeded by every new scene and
+// by the run before it shuffles the user's photographs.
 #pragma once
 
 constexpr int randomMaximum = 32767;
 
+// The generator's state, randomState in random.cpp, is one for the process: set by seedRandom,
+// stepped by nextRandom.
 void seedRandom(unsigned seed);
 int nextRandom();

@@ -5,7 +5,6 @@
 
 #include <ctime>
 
-#include "effects/create_effect.h"
 #include "scene/random.h"
 #include "scene/render_scale.h"
 #include "scene/scene_clock.h"
@@ -36,7 +35,7 @@ double glidingAngle(const SymmetryTransition& change, double x) {
 
 }  // namespace
 
-Scene::Scene(int viewWidth, int viewHeight, PhotoSupply* photos)
+Scene::Scene(int viewWidth, int viewHeight, EffectFactory makeEffect, PhotoSupply* photos)
     : symmetries{},
       effectIndex(0),
       viewWidth(viewWidth),
@@ -60,8 +59,8 @@ Scene::Scene(int viewWidth, int viewHeight, PhotoSupply* photos)
     }
     selectRandomSymmetry(false);
     mirrors = true;
-    sceneClock.start(*this);
-    effect = createEffect(effectIndex, this);
+    time = sceneClock.start();
+    effect = makeEffect(effectIndex, this);
     effect->init();
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
@@ -113,8 +112,15 @@ void Scene::draw(unsigned request) {
     glFlush();
 }
 
+void Scene::redrawAtLastReading(unsigned request) {
+    // Every motion is a function of scene time, so the same reading gives the same picture.
+    sceneClock.repeating = true;
+    draw(request);
+    sceneClock.repeating = false;
+}
+
 void Scene::update() {
-    sceneClock.tick(*this);
+    time = sceneClock.tick();
     effect->update();
 }
 

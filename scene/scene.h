@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "scene/effect.h"
 #include "scene/scaled_view.h"
 #include "scene/symmetry.h"
 
-class Effect;
 class PhotoSupply;
 
 constexpr int symmetryCount = 7;
@@ -17,7 +17,7 @@ constexpr unsigned mirrorsRequested = 0x10000;
 struct Scene {
     Symmetry symmetries[symmetryCount];  // 360 / 10, 360 / 12, ... 360 / 22 degrees
     std::unique_ptr<Effect> effect;      // what is drawn in the wedge
-    int effectIndex;                     // which effect createEffect makes; always 0
+    int effectIndex;                     // which effect the factory makes; always 0
     int viewWidth;                       // pixels
     int viewHeight;                      // pixels
     const Symmetry* current;             // entry of symmetries in use
@@ -29,9 +29,10 @@ struct Scene {
     ScaledView scaledView;               // the reduced frame, while renderScale is below 1
     PhotoSupply* photos;                 // the user's photographs; null: the built-in pictures
 
-    // Builds the scene for a view of that size; the window's GL context must be current. The
-    // photographs, when given, belong to the caller and outlive the scene.
-    Scene(int viewWidth, int viewHeight, PhotoSupply* photos = nullptr);
+    // Builds the scene for a view of that size, its effect made by makeEffect; the window's GL
+    // context must be current. The photographs, when given, belong to the caller, who has started
+    // them, and outlive the scene.
+    Scene(int viewWidth, int viewHeight, EffectFactory makeEffect, PhotoSupply* photos = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -40,6 +41,10 @@ struct Scene {
     // requested: 0 for the automatic choice, otherwise 0.25 to 1; 1 draws every view whole.
     void setRenderScale(float requested);
     void draw(unsigned request);
+    // Draws as draw does, at the moment of the clock's last reading rather than now, so that the
+    // frame on the screen can be drawn again as it was (after a buffer swap the back buffer is
+    // undefined, and a snapshot reads it). The clock reads its counter again after.
+    void redrawAtLastReading(unsigned request);
     void update();
     void drawKaleidoscope(const Symmetry& symmetry);
 

@@ -2,8 +2,6 @@
 
 #include <ctime>
 
-#include "scene/scene.h"
-
 std::int64_t monotonicCounter() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -17,30 +15,22 @@ std::int64_t monotonicCounterFrequency() {
 ClockCounter clockCounter = {monotonicCounter, monotonicCounterFrequency};
 SceneClock sceneClock = {};
 
-void SceneClock::start(Scene& scene) {
+float SceneClock::start() {
     if (started) {
-        tick(scene);
-        return;
+        return tick();
     }
     started = true;
     frequency = clockCounter.frequency();
     startCount = read();
-    scene.time = 0.0f;
+    return 0.0f;
 }
 
-void SceneClock::tick(Scene& scene) {
+float SceneClock::tick() {
     std::int64_t elapsed = read() - startCount;
     // Whole seconds and the rest apart: elapsed * 1000 alone would overflow after 106 days of
     // nanoseconds. The result is the same truncated count of milliseconds.
     std::int64_t milliseconds = elapsed / frequency * 1000 + elapsed % frequency * 1000 / frequency;
-    scene.time = float(double(milliseconds) * double(0.001f));
-}
-
-void SceneClock::redrawAtLastReading(Scene& scene, unsigned request) {
-    // Every motion is a function of scene time, so the same reading gives the same picture.
-    repeating = true;
-    scene.draw(request);
-    repeating = false;
+    return float(double(milliseconds) * double(0.001f));
 }
 
 std::int64_t SceneClock::read() {

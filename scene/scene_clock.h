@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-struct Scene;
-
 // Where the clock reads its counter. The program uses the monotonic clock; a test can put a
-// counter of its own here to move time without sleeping. The one other source of readings is
-// SceneClock::redrawAtLastReading, which repeats the last one.
+// counter of its own here to move time without sleeping. The one other source of readings is the
+// clock's repeating flag, which gives the last one again.
 struct ClockCounter {
     std::int64_t (*read)();       // counter value now
     std::int64_t (*frequency)();  // counts per second, fixed
@@ -17,6 +15,7 @@ struct ClockCounter {
 std::int64_t monotonicCounter();           // CLOCK_MONOTONIC in nanoseconds
 std::int64_t monotonicCounterFrequency();  // 1e9
 
+// The counter the clock reads, process-wide: the monotonic one unless a test has put its own.
 extern ClockCounter clockCounter;
 
 struct SceneClock {
@@ -24,19 +23,16 @@ struct SceneClock {
     std::int64_t startCount;  // counter value when it started
     std::int64_t frequency;   // counts per second
     std::int64_t lastCount;   // counter value of the last reading
-    bool repeating;           // readings give lastCount again; only inside redrawAtLastReading
+    bool repeating;           // readings give lastCount again; only while a frame is redrawn
 
-    // Gives a new scene its starting time: 0 for the first scene, the running time later.
-    void start(Scene& scene);
-    // Sets the scene's time to the clock's reading now.
-    void tick(Scene& scene);
-    // Draws the scene as Scene::draw does, at the moment of the last reading rather than now, so
-    // that the frame on the screen can be drawn again as it was (after a buffer swap the back
-    // buffer is undefined, and a snapshot reads it). The clock reads the counter again after.
-    void redrawAtLastReading(Scene& scene, unsigned request);
+    // A new scene's starting time in seconds: 0 for the first scene, the running time later.
+    float start();
+    // The time now in seconds, in whole milliseconds since the clock started.
+    float tick();
 
     // The counter now, or the last reading again while repeating.
     std::int64_t read();
 };
 
+// The one clock of the process, started by its first scene and read by every later one.
 extern SceneClock sceneClock;

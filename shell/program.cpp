@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <ctime>
 #include <memory>
+#include <utility>
 
 #include "effects/create_effect.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
+#include "imaging/photo_texture.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
 #include "shell/frame_pacer.h"
@@ -75,12 +79,16 @@ void runFrames(Surface& surface, Scene& scene, const RunOptions& options) {
     }
 }
 
-// The user's photographs serve every surface of the run, in one order.
+// The user's photographs serve every surface of the run, in one order, shuffled once with the
+// program's generator seeded as a scene seeds it.
 std::unique_ptr<PhotoSupply> findPhotographs(const RunOptions& options) {
     if (options.picturePaths.empty()) {
         return nullptr;
     }
-    return std::make_unique<PhotoSupply>(findPhotoFiles(options.picturePaths));
+    std::vector<std::string> files = findPhotoFiles(options.picturePaths);
+    seedRandom(unsigned(std::time(nullptr) % 256));
+    shufflePhotoFiles(files, nextRandom);
+    return std::make_unique<PhotoSupply>(std::move(files));
 }
 
 // One surface after another, each with a new scene, until the surface asks for no other.
@@ -92,7 +100,11 @@ void runSurfaces(Surface& surface, const RunOptions& options) {
         if (!surface.make(width, height)) {
             return;
         }
-        auto scene = std::make_unique<Scene>(width, height, photos.get());
+        // The worker prepares textures of the size the first context takes, for the whole run.
+        if (photos != nullptr && !photos->started()) {
+            photos->start(largestPhotoTextureSide());
+        }
+        auto scene = std::make_unique<Scene>(width, height, createEffect, photos.get());
         scene->setRenderScale(options.renderScale);
         surface.showScene(scene.get());
         runFrames(surface, *scene, options);

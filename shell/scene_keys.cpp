@@ -18,6 +18,7 @@ void snapshotCommand(GLWindow& record) {
     }
     // The back buffer is undefined after the swap that showed the frame; it is drawn again as
     // shown, and read back from there.
-    sceneClock.redrawAtLastReading(*record.scene, mirrorsRequested);
-    saveSnapshot(*record.scene, record.application->options->snapshotDirectory);
+    record.scene->redrawAtLastReading(mirrorsRequested);
+    saveSnapshot(record.scene->viewWidth, record.scene->viewHeight,
+                 record.application->options->snapshotDirectory);
 }

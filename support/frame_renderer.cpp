@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "effects/create_effect.h"
 #include "effects/photo_zoom_effect.h"
 #include "scene/scene.h"
 #include "support/frame_capture.h"
@@ -31,7 +32,7 @@ void renderFrame(const FrameShot& shot, std::vector<std::uint8_t>& rgb) {
     symmetryTransition = {};
     lastSymmetrySwitch = 0.0f;
     {
-        Scene scene(shot.width, shot.height, shot.photos);
+        Scene scene(shot.width, shot.height, createEffect, shot.photos);
         PhotoZoomEffect* effect = currentEffect;
         // The once-a-minute change is kept out, so that the frame draws exactly the chosen entry.
         lastSymmetrySwitch = shot.time;

@@ -13,7 +13,7 @@ struct FrameShot {
     float time;         // scene time of the frame, seconds; the scene and its effect start at 0
     int symmetryIndex;  // entry of the symmetry table, 0 to 6
     bool mirrors;       // ask for the mirrored copies, as the program always does
-    PhotoSupply* photos = nullptr;  // the user's photographs; null: the built-in pictures
+    PhotoSupply* photos = nullptr;  // the user's photographs, started; null: the built-in pictures
 };
 
 // Draws shot's frame into the current GL context (at least shot's size) and returns it top row

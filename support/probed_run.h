@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/program_session.h"
-#include "support/sdl_probe.h"
+#include "support/sdl_probe_counters.h"
 
 struct ProcessFootprint {
     long residentKiB;  // VmRSS

@@ -5,13 +5,13 @@
 //
 // It does not link SDL: the real functions are found with dlsym(RTLD_NEXT), so it works with
 // whatever the program itself linked.
-#include "support/sdl_probe.h"
-
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
+
+#include "support/sdl_probe_counters.h"
 
 namespace {
 

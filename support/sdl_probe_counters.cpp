@@ -1,10 +1,10 @@
+#include "support/sdl_probe_counters.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
-
-#include "support/sdl_probe.h"
 
 // The steady clock is CLOCK_MONOTONIC.
 std::int64_t monotonicNs() {

@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
+#include "imaging/photo_texture.h"
+#include "scene/random.h"
 #include "support/frame_renderer.h"
 #include "support/offscreen_gl.h"
 #include "support/png_file.h"
@@ -70,8 +74,11 @@ int main(int argc, char** argv) {
     const char* output = argv[outputAt];
     std::unique_ptr<PhotoSupply> photos;
     if (outputAt + 1 < argc) {
-        photos = std::make_unique<PhotoSupply>(
-            findPhotoFiles(std::vector<std::string>(argv + outputAt + 1, argv + argc)));
+        std::vector<std::string> files =
+            findPhotoFiles(std::vector<std::string>(argv + outputAt + 1, argv + argc));
+        seedRandom(unsigned(std::time(nullptr) % 256));
+        shufflePhotoFiles(files, nextRandom);
+        photos = std::make_unique<PhotoSupply>(std::move(files));
         shot.photos = photos.get();
     }
     if (!parseInt(argv[1], 1, largestSide, shot.width) ||
@@ -85,6 +92,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render_frame: no offscreen OpenGL context of %d x %d\n", shot.width,
                      shot.height);
         return 1;
+    }
+    if (photos != nullptr) {
+        photos->start(largestPhotoTextureSide());
     }
     std::vector<std::uint8_t> rgb;
     renderFrame(shot, rgb);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect.h"
 #include "frame_fixture.h"
+#include "scene/effect.h"
 #include "support/frame_capture.h"
 
 namespace {

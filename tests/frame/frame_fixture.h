@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/create_effect.h"
 #include "effects/photo_zoom_effect.h"
 #include "scene/scene.h"
 #include "support/frame_capture.h"
@@ -38,7 +39,7 @@ class FrameTest : public ::testing::Test {
     // A new scene at the manual clock's present reading.
     void makeScene(int width, int height) {
         scene.reset();
-        scene = std::make_unique<Scene>(width, height);
+        scene = std::make_unique<Scene>(width, height, createEffect);
     }
 
     // One frame at that scene time, as the shell draws it.

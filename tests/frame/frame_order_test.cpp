@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect.h"
 #include "frame_fixture.h"
+#include "scene/effect.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "frame_fixture.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
+#include "imaging/photo_texture.h"
 #include "support/photo_fixtures.h"
 
 namespace {
@@ -20,7 +21,7 @@ class FramePhotos : public FrameTest {
   protected:
     void makeScene(int width, int height) {
         scene.reset();
-        scene = std::make_unique<Scene>(width, height, supply.get());
+        scene = std::make_unique<Scene>(width, height, createEffect, supply.get());
     }
     void TearDown() override {
         FrameTest::TearDown();
@@ -75,6 +76,7 @@ TEST_F(FramePhotos, ANewSceneGoesOnWithTheNextPhotographsWhateverTheOldOneWasDoi
     const std::string folder = eightPhotos();
     ASSERT_FALSE(folder.empty());
     supply = std::make_unique<PhotoSupply>(findPhotoFiles({folder}));
+    supply->start(largestPhotoTextureSide());
     setManualClock(0.0);
     makeScene(64, 64);
     // Photographs 0 to 3 shown, and 4 being made into the next texture, not yet complete.
@@ -106,6 +108,7 @@ TEST_F(FramePhotos, WithEightPhotosEachRestartBringsTheNextOneIntoItsTile) {
                                           {PNG_COLOR_TYPE_RGB, 8})));
     }
     supply = std::make_unique<PhotoSupply>(findPhotoFiles({folder}));
+    supply->start(largestPhotoTextureSide());
     setManualClock(0.0);
     makeScene(64, 64);
     const std::vector<std::string>& order = supply->order();

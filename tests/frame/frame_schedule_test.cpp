@@ -1,4 +1,5 @@
-// The once-a-minute change of symmetry, the factory, and the scene time the effect starts from.
+// The once-a-minute change of symmetry, the factory, the scene's use of it, and the scene time the
+// effect starts from.
 #include <cmath>
 #include <vector>
 
@@ -126,6 +127,42 @@ class CountedEffect : public Effect {
   private:
     int& released;
 };
+
+// What the factory below was asked for; an effect that draws nothing is all it makes.
+struct FactoryCall {
+    int calls;      // times the factory was called
+    int index;      // the index of the last call
+    Scene* scene;   // the scene of the last call
+    bool initDone;  // the effect it made has been through init
+};
+FactoryCall factoryCall = {};
+
+class InitNotingEffect : public Effect {
+  public:
+    using Effect::Effect;
+    void init() override { factoryCall.initDone = true; }
+};
+
+std::unique_ptr<Effect> notingFactory(int index, Scene* scene) {
+    ++factoryCall.calls;
+    factoryCall.index = index;
+    factoryCall.scene = scene;
+    return std::make_unique<InitNotingEffect>(scene);
+}
+
+TEST_F(FrameScheduleTest, TheSceneMakesItsEffectOnceWithTheFactoryItIsGivenAndStartsIt) {
+    factoryCall = {};
+    PhotoZoomEffect* before = currentEffect;
+    scene = std::make_unique<Scene>(64, 64, notingFactory);
+    EXPECT_EQ(factoryCall.calls, 1);
+    EXPECT_EQ(factoryCall.index, scene->effectIndex);
+    EXPECT_EQ(factoryCall.scene, scene.get());
+    EXPECT_TRUE(factoryCall.initDone);
+    ASSERT_NE(dynamic_cast<InitNotingEffect*>(scene->effect.get()), nullptr);
+    EXPECT_EQ(currentEffect, before);  // no photo zoom was made behind the factory's back
+    drawAt(1.0);
+    EXPECT_EQ(factoryCall.calls, 1);
+}
 
 TEST_F(FrameScheduleTest, ReleasingTheSceneReleasesItsEffect) {
     makeScene(64, 64);

@@ -76,11 +76,11 @@ TEST(PhotoPaths, ShuffleIsAPermutationFixedByTheGeneratorsSeed) {
     }
     std::vector<std::string> first = files, second = files, other = files;
     seedRandom(17);
-    shufflePhotoFiles(first);
+    shufflePhotoFiles(first, nextRandom);
     seedRandom(17);
-    shufflePhotoFiles(second);
+    shufflePhotoFiles(second, nextRandom);
     seedRandom(18);
-    shufflePhotoFiles(other);
+    shufflePhotoFiles(other, nextRandom);
     EXPECT_EQ(first, second);
     EXPECT_NE(first, files);
     EXPECT_NE(first, other);
@@ -104,7 +104,7 @@ int nameOf(const PhotoTexels* texels) {
     return texels == nullptr ? -1 : texels->bytes[0];
 }
 
-TEST(PhotoSupplyOrder, HandsThePhotosOutInTheShuffledOrderRoundAndRoundReportingAFailureOnce) {
+TEST(PhotoSupplyOrder, HandsThePhotosOutInTheOrderGivenRoundAndRoundReportingAFailureOnce) {
     const std::string root = temporaryFolder();
     std::vector<std::string> files;
     for (int i = 0; i < 5; ++i) {
@@ -116,7 +116,7 @@ TEST(PhotoSupplyOrder, HandsThePhotosOutInTheShuffledOrderRoundAndRoundReporting
 
     seedRandom(5);
     std::vector<std::string> order = files;
-    shufflePhotoFiles(order);
+    shufflePhotoFiles(order, nextRandom);
     std::vector<int> expected;
     for (const std::string& file : order) {
         if (file.find("broken") == std::string::npos) {
@@ -127,9 +127,13 @@ TEST(PhotoSupplyOrder, HandsThePhotosOutInTheShuffledOrderRoundAndRoundReporting
     testing::internal::CaptureStderr();
     std::vector<int> names;
     {
-        PhotoSupply supply(files);
-        seedRandom(5);
+        PhotoSupply supply(order);
+        EXPECT_FALSE(supply.started());
+        EXPECT_EQ(supply.ready(), nullptr);  // nothing is read before start
         supply.start(64);
+        EXPECT_TRUE(supply.started());
+        supply.start(128);  // a second start changes nothing
+        EXPECT_EQ(supply.order(), order);
         for (int k = 0; k < 12; ++k) {
             const PhotoTexels* texels = supply.waitForReady();
             ASSERT_NE(texels, nullptr);

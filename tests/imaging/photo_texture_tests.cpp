@@ -12,7 +12,7 @@
 #include "imaging/photo_file.h"
 #include "imaging/photo_square.h"
 #include "imaging/photo_texture.h"
-#include "imaging/picture.h"
+#include "imaging/picture_texture.h"
 #include "support/offscreen_gl.h"
 #include "support/photo_fixtures.h"
 

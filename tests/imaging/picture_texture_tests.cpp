@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/picture.h"
+#include "imaging/picture_texture.h"
 #include "imaging/stored_blocks.h"
 #include "jpeg_fixtures.h"
 #include "support/offscreen_gl.h"

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "imaging/snapshot.h"
-#include "scene/scene.h"
 #include "support/offscreen_gl.h"
 #include "support/png_file.h"
 
@@ -86,23 +85,25 @@ class Snapshot : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(createOffscreenGL(gl, surfaceWidth, surfaceHeight));
-        scene = new Scene(surfaceWidth, surfaceHeight);
     }
-    static void TearDownTestSuite() {
-        delete scene;
-        scene = nullptr;
-        destroyOffscreenGL(gl);
-    }
+    static void TearDownTestSuite() { destroyOffscreenGL(gl); }
     static std::string nameFor(const std::string& prefix, int number) {
         return prefix + std::to_string(number) + ".png";
     }
+    // The view the next snapshot is taken of, in the lower left of the surface.
+    void setView(int width, int height) {
+        viewWidth = width;
+        viewHeight = height;
+    }
+    void snapshot(const std::string& folder) { saveSnapshot(viewWidth, viewHeight, folder); }
+
     static OffscreenGL gl;
-    static Scene* scene;
     TemporaryDirectory directory;
+    int viewWidth = surfaceWidth;  // pixels
+    int viewHeight = surfaceHeight;
 };
 
 OffscreenGL Snapshot::gl{};
-Scene* Snapshot::scene = nullptr;
 
 struct ViewCase {
     int width;           // pixels
@@ -127,9 +128,9 @@ class SnapshotOfView : public Snapshot, public testing::WithParamInterface<ViewC
 
 TEST_P(SnapshotOfView, WritesTheNamedFileWithItsChunksInOrder) {
     const ViewCase& c = GetParam();
-    scene->resize(c.width, c.height);
+    setView(c.width, c.height);
     drawPattern(c.width, c.height);
-    saveSnapshot(*scene, "");
+    snapshot("");
     const std::string name = nameFor(c.prefix, snapshotCounter);
     ASSERT_EQ(directory.entries(), std::vector<std::string>{name});
 
@@ -169,9 +170,9 @@ TEST_P(SnapshotOfView, WritesTheNamedFileWithItsChunksInOrder) {
 
 TEST_P(SnapshotOfView, HoldsTheViewWithItsTopRowFirst) {
     const ViewCase& c = GetParam();
-    scene->resize(c.width, c.height);
+    setView(c.width, c.height);
     drawPattern(c.width, c.height);
-    saveSnapshot(*scene, "");
+    snapshot("");
     RgbImage image;
     ASSERT_TRUE(decodePng(nameFor(c.prefix, snapshotCounter), image));
     ASSERT_EQ(image.width, c.width);
@@ -193,13 +194,13 @@ TEST_P(SnapshotOfView, HoldsTheViewWithItsTopRowFirst) {
 INSTANTIATE_TEST_SUITE_P(Views, SnapshotOfView, testing::ValuesIn(viewCases));
 
 TEST_F(Snapshot, NumbersGoOnFromOneSnapshotToTheNext) {
-    scene->resize(64, 48);
+    setView(64, 48);
     drawPattern(64, 48);
     const int before = snapshotCounter;
-    saveSnapshot(*scene, "");
-    saveSnapshot(*scene, "");
-    scene->resize(32, 32);
-    saveSnapshot(*scene, "");
+    snapshot("");
+    snapshot("");
+    setView(32, 32);
+    snapshot("");
     EXPECT_EQ(snapshotCounter, before + 3);
     std::vector<std::string> names = directory.entries();
     std::sort(names.begin(), names.end());
@@ -212,10 +213,10 @@ TEST_F(Snapshot, NumbersGoOnFromOneSnapshotToTheNext) {
 
 TEST_F(Snapshot, AViewWithoutPixelsWritesNoFileButUsesItsNumber) {
     const int before = snapshotCounter;
-    scene->resize(64, 0);
-    saveSnapshot(*scene, "");
-    scene->resize(0, 48);
-    saveSnapshot(*scene, "");
+    setView(64, 0);
+    snapshot("");
+    setView(0, 48);
+    snapshot("");
     EXPECT_EQ(snapshotCounter, before + 2);
     EXPECT_TRUE(directory.entries().empty());
 }
@@ -226,11 +227,11 @@ std::string fileBytes(const std::string& path) {
 }
 
 TEST_F(Snapshot, ASecondRunInTheSameDirectoryCountsOnPastTheFirstRunsSnapshot) {
-    scene->resize(64, 48);
+    setView(64, 48);
     drawPattern(64, 48);
     snapshotCounter = 0;  // as a process starts
     testing::internal::CaptureStdout();
-    saveSnapshot(*scene, "");
+    snapshot("");
     const std::string first = "snap_064_x_048_1.png";
     ASSERT_EQ(testing::internal::GetCapturedStdout(), "Saved snapshot " + first + "\n");
     const std::string firstBytes = fileBytes(first);
@@ -238,11 +239,11 @@ TEST_F(Snapshot, ASecondRunInTheSameDirectoryCountsOnPastTheFirstRunsSnapshot) {
 
     // The next run starts counting at 1 again, and draws something else.
     snapshotCounter = 0;
-    scene->resize(64, 48);
+    setView(64, 48);
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     testing::internal::CaptureStdout();
-    saveSnapshot(*scene, "");
+    snapshot("");
     const std::string second = "snap_064_x_048_2.png";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Saved snapshot " + second + "\n");
     EXPECT_EQ(snapshotCounter, 2);
@@ -257,7 +258,7 @@ TEST_F(Snapshot, ASecondRunInTheSameDirectoryCountsOnPastTheFirstRunsSnapshot) {
 }
 
 TEST_F(Snapshot, ALinkAFifoAndAFolderUnderTheNextNamesArePassedByAndLeftAsTheyAre) {
-    scene->resize(64, 48);
+    setView(64, 48);
     drawPattern(64, 48);
     const int next = snapshotCounter + 1;
     // The link points out of the folder, at a file that must keep its bytes.
@@ -272,7 +273,7 @@ TEST_F(Snapshot, ALinkAFifoAndAFolderUnderTheNextNamesArePassedByAndLeftAsTheyAr
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(symlink((directory.path + "/nowhere.png").c_str(), dangling.c_str()), 0);
 
-    saveSnapshot(*scene, "");
+    snapshot("");
     const std::string saved = nameFor("snap_064_x_048_", next + 4);
     EXPECT_EQ(snapshotCounter, next + 4);
     RgbImage image;
@@ -289,12 +290,12 @@ TEST_F(Snapshot, ALinkAFifoAndAFolderUnderTheNextNamesArePassedByAndLeftAsTheyAr
 }
 
 TEST_F(Snapshot, GoesIntoTheGivenDirectoryAndSaysWhere) {
-    scene->resize(32, 32);
+    setView(32, 32);
     drawPattern(32, 32);
     const std::string folder = directory.path + "/pictures";
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     testing::internal::CaptureStdout();
-    saveSnapshot(*scene, folder);
+    snapshot(folder);
     const std::string path = folder + "/" + nameFor("snap_032_x_032_", snapshotCounter);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Saved snapshot " + path + "\n");
     RgbImage image;
@@ -303,12 +304,12 @@ TEST_F(Snapshot, GoesIntoTheGivenDirectoryAndSaysWhere) {
 }
 
 TEST_F(Snapshot, AFolderThatIsGoneGivesTheReasonAndTheNextSnapshotTheNextNumber) {
-    scene->resize(64, 48);
+    setView(64, 48);
     drawPattern(64, 48);
     const std::string gone = directory.path + "/gone";
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    saveSnapshot(*scene, gone);
+    snapshot(gone);
     const std::string path = gone + "/" + nameFor("snap_064_x_048_", snapshotCounter);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "glimmerdale: snapshot " + path + " not saved: " + std::strerror(ENOENT) + "\n");
@@ -316,19 +317,19 @@ TEST_F(Snapshot, AFolderThatIsGoneGivesTheReasonAndTheNextSnapshotTheNextNumber)
     EXPECT_TRUE(directory.entries().empty());
 
     const int failed = snapshotCounter;
-    saveSnapshot(*scene, "");
+    snapshot("");
     EXPECT_EQ(snapshotCounter, failed + 1);
     EXPECT_TRUE(std::filesystem::is_regular_file(nameFor("snap_064_x_048_", failed + 1)));
 }
 
 TEST_F(Snapshot, AReadBackThatFailsWritesNoFile) {
-    scene->resize(64, 48);
+    setView(64, 48);
     drawPattern(64, 48);
     // With no buffer to read from, the read-back is refused and the pixels are never filled.
     glReadBuffer(GL_NONE);
     testing::internal::CaptureStderr();
     const int before = snapshotCounter;
-    saveSnapshot(*scene, "");
+    snapshot("");
     const std::string errors = testing::internal::GetCapturedStderr();
     glReadBuffer(GL_BACK);
     EXPECT_TRUE(directory.entries().empty());
@@ -339,15 +340,15 @@ TEST_F(Snapshot, AReadBackThatFailsWritesNoFile) {
 }
 
 TEST_F(Snapshot, AnErrorLeftByEarlierDrawingDoesNotFailTheReadBack) {
-    scene->resize(64, 48);
+    setView(64, 48);
     drawPattern(64, 48);
     glEnable(GL_TEXTURE_2D + 12345);  // an enum OpenGL does not know: GL_INVALID_ENUM waits
-    saveSnapshot(*scene, "");
+    snapshot("");
     EXPECT_TRUE(std::filesystem::is_regular_file(nameFor("snap_064_x_048_", snapshotCounter)));
 }
 
 TEST_F(Snapshot, AWriteThatFailsHalfwayLeavesNoPartialFile) {
-    scene->resize(surfaceWidth, surfaceHeight);
+    setView(surfaceWidth, surfaceHeight);
     drawPattern(surfaceWidth, surfaceHeight);
     // A file size limit makes the disk refuse the write part of the way in.
     rlimit saved;
@@ -359,12 +360,12 @@ TEST_F(Snapshot, AWriteThatFailsHalfwayLeavesNoPartialFile) {
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    saveSnapshot(*scene, "");
+    snapshot("");
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_TRUE(directory.entries().empty());
 
-    saveSnapshot(*scene, "");
+    snapshot("");
     RgbImage image;
     EXPECT_TRUE(decodePng(nameFor("snap_1024_x_768_", snapshotCounter), image));
 }

@@ -11,8 +11,7 @@ class SceneClockTest : public SceneTest {
   protected:
     float timeAfterSeconds(double seconds) {
         setManualClock(seconds);
-        sceneClock.tick(*scene);
-        return scene->time;
+        return sceneClock.tick();
     }
 
     std::int64_t start = counterStart;
@@ -41,19 +40,17 @@ TEST_F(SceneClockTest, TimeAdvancesInWholeMilliseconds) {
 
 TEST_F(SceneClockTest, OtherCounterFrequenciesTruncateTheSameWay) {
     useManualClock(3579545, 1000);  // a 3.58 MHz timer, and the clock not yet started
-    sceneClock.start(*scene);
+    EXPECT_EQ(sceneClock.start(), 0.0f);
     setManualCount(1000 + 3579545 + 3579);  // one second and 0.99987 ms
-    sceneClock.tick(*scene);
-    EXPECT_EQ(scene->time, float(1000 * double(0.001f)));
+    EXPECT_EQ(sceneClock.tick(), float(1000 * double(0.001f)));
     setManualCount(1000 + 3579545 + 3580);  // one second and 1.00015 ms
-    sceneClock.tick(*scene);
-    EXPECT_EQ(scene->time, float(1001 * double(0.001f)));
+    EXPECT_EQ(sceneClock.tick(), float(1001 * double(0.001f)));
 }
 
 TEST_F(SceneClockTest, LaterSceneContinuesTheRunningTime) {
     timeAfterSeconds(95.3);
     scene.reset();
-    scene = std::make_unique<Scene>(64, 48);
+    scene = std::make_unique<Scene>(64, 48, createEffect);
     EXPECT_EQ(scene->time, float(95300 * double(0.001f)));
     EXPECT_EQ(sceneClock.startCount, start);
     EXPECT_EQ(timeAfterSeconds(96.0), float(96000 * double(0.001f)));
@@ -99,7 +96,7 @@ TEST_F(SceneClockTest, RedrawAtLastReadingDrawsTheSameFrameAndTheClockRunsOnAfte
     const std::vector<unsigned char> shown = backBuffer();
 
     setManualCount(start + 9100000000);
-    sceneClock.redrawAtLastReading(*scene, mirrorsRequested);
+    scene->redrawAtLastReading(mirrorsRequested);
     EXPECT_EQ(scene->time, float(7300 * double(0.001f)));
     EXPECT_EQ(backBuffer(), shown);
     EXPECT_FALSE(sceneClock.repeating);
@@ -112,7 +109,7 @@ TEST_F(SceneClockTest, RedrawAtLastReadingDrawsTheSameFrameAndTheClockRunsOnAfte
 
 TEST_F(SceneClockTest, RedrawBeforeAnyFrameRepeatsTheStartingReading) {
     setManualCount(start + 4000000000);
-    sceneClock.redrawAtLastReading(*scene, mirrorsRequested);
+    scene->redrawAtLastReading(mirrorsRequested);
     EXPECT_EQ(scene->time, 0.0f);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "effects/create_effect.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
 #include "support/manual_clock.h"
@@ -25,7 +26,7 @@ class SceneTest : public ::testing::Test {
     void SetUp() override {
         useManualClock(countsPerSecond, counterStart);
         symmetryTransition = {};
-        scene = std::make_unique<Scene>(64, 48);
+        scene = std::make_unique<Scene>(64, 48, createEffect);
     }
 
     void TearDown() override {

@@ -73,7 +73,7 @@ TEST_F(SceneView, ViewWithNoHeightKeepsAFiniteProjection) {
 }
 
 TEST_F(SceneView, NewSceneSetsItsOwnViewAndDepthState) {
-    scene = std::make_unique<Scene>(1024, 768);
+    scene = std::make_unique<Scene>(1024, 768, createEffect);
     EXPECT_NEAR(aspect(), 1.3333, 1e-4);
     GLint mode = 0, depthFunc = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);

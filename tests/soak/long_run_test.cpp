@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "effects/create_effect.h"
 #include "effects/photo_zoom_effect.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
@@ -49,10 +50,10 @@ class LongRunTest : public ::testing::TestWithParam<LongRun> {
         lastSymmetrySwitch = 0.0f;
         // The first scene starts the clock; the one watched is built after the long run, as
         // after a change of display mode, so its tiles are spread over their cycle as usual.
-        { Scene first(viewSize, viewSize); }
+        { Scene first(viewSize, viewSize, createEffect); }
         advanceManualClock(std::int64_t(GetParam().seconds * 1e9));
         lastSymmetrySwitch = float(GetParam().seconds - 30.0);
-        scene = std::make_unique<Scene>(viewSize, viewSize);
+        scene = std::make_unique<Scene>(viewSize, viewSize, createEffect);
     }
 
     void TearDown() override {

@@ -1,7 +1,9 @@
 // What the kaleidoscope shows inside its wedge. The base is a complete effect that draws nothing;
 // the scene calls, per frame: allowsMirrors, update, beginRender, clipsToWedge, render once per
-// wedge copy, endRender.
+// wedge copy, endRender. The scene defines the contract; effects/ implements it.
 #pragma once
+
+#include <memory>
 
 struct Scene;
 
@@ -20,3 +22,7 @@ class Effect {
 
     Scene* const scene;  // the scene this effect belongs to; not owned
 };
+
+// Makes a scene's effect by index, or null when the index names none. The scene is handed one,
+// so that it never has to know which effects exist.
+using EffectFactory = std::unique_ptr<Effect> (*)(int index, Scene* scene);

@@ -1,6 +1,7 @@
 // Counters that the SDL probe keeps about a running program, in a small file shared between the
-// program (the probe is preloaded into it) and the test or benchmark that watches it. The program
-// itself is not changed: the probe wraps the SDL and GL entry points that it calls.
+// program (the probe is preloaded into it) and the test or benchmark that watches it: the record,
+// and mapping the file. The program itself is not changed: the probe wraps the SDL and GL entry
+// points that it calls.
 #pragma once
 
 #include <cstdint>
