@@ -91,7 +91,8 @@ std::unique_ptr<PhotoSupply> findPhotographs(const RunOptions& options) {
     return std::make_unique<PhotoSupply>(std::move(files));
 }
 
-// One surface after another, each with a new scene, until the surface asks for no other.
+}  // namespace
+
 void runSurfaces(Surface& surface, const RunOptions& options) {
     std::unique_ptr<PhotoSupply> photos = findPhotographs(options);
     do {
@@ -114,8 +115,6 @@ void runSurfaces(Surface& surface, const RunOptions& options) {
         surface.end();
     } while (surface.makesAnother());
 }
-
-}  // namespace
 
 bool registerWindowClass(const Application& application) {
     // SDL takes the X11 class name from here; a constant of the program, not a setting.

@@ -21,6 +21,10 @@ extern void* programInstance;
 bool registerWindowClass(const Application& application);
 void unregisterWindowClass(const Application& application);
 
+// The frame loop over the surface, made again while it asks for another, each time with a new
+// scene, and the user's photographs for all of them; the video system runs.
+void runSurfaces(Surface& surface, const RunOptions& options);
+
 // One frame of the scene with its mirrored copies, then shown by the surface's buffer swap.
 void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer);
 

@@ -1,0 +1,140 @@
+// The run's one frame loop over a surface that is nothing but the contract: an offscreen context
+// of the test's own, whose events the test scripts. A new surface needs no more than this to be
+// run as the program's windows are.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scene/scene.h"
+#include "shell/program.h"
+#include "shell/run_options.h"
+#include "shell/surface.h"
+#include "support/offscreen_gl.h"
+
+namespace {
+
+// What the test's surface does at each turn of the loop, frame by frame.
+struct Script {
+    int framesPerSurface = 3;   // the surface ends after this many frames
+    int surfaces = 2;           // made one after another
+    int resizeAfterFrame = -1;  // a size change arrives after this frame of each surface
+    int hiddenTurns = 0;        // the surface starts hidden for this many turns of waiting
+};
+
+class ScriptedSurface : public Surface {
+  public:
+    explicit ScriptedSurface(Script script) : script(script) {}
+
+    bool changesDisplayMode() const override { return false; }
+    bool prepare(int&) override { return true; }
+    int videoRefused() override { return classNotRegisteredStatus; }
+    void firstViewSize(int& width, int& height) override {
+        width = 96;
+        height = 72;
+    }
+    bool make(int& width, int& height) override {
+        made += 1;
+        frames = 0;
+        hiddenLeft = script.hiddenTurns;
+        width = 96;
+        height = 72;
+        return createOffscreenGL(gl, width, height, 0);
+    }
+    void showScene(Scene* scene) override {
+        shown = scene;
+        scenesShown += scene != nullptr ? 1 : 0;
+    }
+    SurfaceTurn takeEvent(bool wait) override {
+        waitsWhileHidden += wait && hiddenLeft > 0 ? 1 : 0;
+        if (hiddenLeft > 0) {
+            hiddenLeft -= wait ? 1 : 0;
+            return SurfaceTurn::idle;
+        }
+        if (frames == script.framesPerSurface) {
+            return SurfaceTurn::ended;
+        }
+        if (frames == script.resizeAfterFrame && !resized) {
+            resized = true;
+            shown->resize(64, 48);
+            return SurfaceTurn::handled;
+        }
+        return SurfaceTurn::idle;
+    }
+    void waitForEvent(std::int64_t) override {}
+    bool visible() const override { return hiddenLeft == 0; }
+    int refreshRate() override { return 1000; }
+    void swap() override {
+        EXPECT_NE(shown, nullptr) << "a frame with no scene shown";
+        EXPECT_TRUE(visible()) << "a frame drawn while hidden";
+        framesDrawn += 1;
+        frames += 1;
+        // The scene draws into the back buffer; what it drew there is what the swap would show.
+        std::vector<unsigned char> pixels(std::size_t(gl.width) * std::size_t(gl.height) * 4);
+        glReadPixels(0, 0, gl.width, gl.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        long lit = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 30 ? 1 : 0;
+        }
+        framesWithPicture += lit > long(pixels.size() / 4 / 4) ? 1 : 0;
+        viewWidths.push_back(shown->viewWidth);
+    }
+    void end() override {
+        EXPECT_EQ(shown, nullptr) << "the scene outlived its surface";
+        destroyOffscreenGL(gl);
+        ended += 1;
+        resized = false;
+    }
+    bool makesAnother() override { return made < script.surfaces; }
+    void finish() override {}
+    int exitStatus() const override { return 0; }
+
+    Script script;
+    OffscreenGL gl = {};
+    Scene* shown = nullptr;
+    int made = 0;
+    int ended = 0;
+    int scenesShown = 0;
+    int frames = 0;  // of the surface made last
+    int framesDrawn = 0;
+    int framesWithPicture = 0;
+    int hiddenLeft = 0;
+    int waitsWhileHidden = 0;
+    bool resized = false;
+    std::vector<int> viewWidths;  // the scene's view width at each frame
+};
+
+TEST(RunSurfaces, EachSurfaceMadeAgainGetsANewSceneAndItsFramesUntilItEnds) {
+    Script script;
+    ScriptedSurface surface(script);
+    RunOptions options;
+    runSurfaces(surface, options);
+    EXPECT_EQ(surface.made, 2);
+    EXPECT_EQ(surface.ended, 2);
+    EXPECT_EQ(surface.scenesShown, 2);
+    EXPECT_EQ(surface.framesDrawn, 6);
+    EXPECT_EQ(surface.framesWithPicture, 6) << "frames without the kaleidoscope";
+}
+
+TEST(RunSurfaces, ASizeChangeReachesTheSceneBeforeTheNextFrame) {
+    Script script;
+    script.surfaces = 1;
+    script.resizeAfterFrame = 1;
+    ScriptedSurface surface(script);
+    RunOptions options;
+    runSurfaces(surface, options);
+    EXPECT_EQ(surface.viewWidths, (std::vector<int>{96, 64, 64}));
+}
+
+TEST(RunSurfaces, AHiddenSurfaceIsWaitedOnAndNotDrawn) {
+    Script script;
+    script.surfaces = 1;
+    script.hiddenTurns = 4;
+    ScriptedSurface surface(script);
+    RunOptions options;
+    runSurfaces(surface, options);
+    EXPECT_EQ(surface.waitsWhileHidden, 4) << "the loop did not wait while hidden";
+    EXPECT_EQ(surface.framesDrawn, 3);
+}
+
+}  // namespace
