@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,99 +110,177 @@ std::string pathIn(const std::string& directory, const char* name) {
     return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-// Creates the file under the first free number from snapshotCounter on, counting on past every
-// name that is taken. O_EXCL refuses any existing entry, so another run's snapshot is never
-// replaced, two runs at once never share a file, and a FIFO or folder of that name is passed by
-// instead of blocking or failing; O_NOFOLLOW keeps a planted link, even a dangling one, from
-// sending the write elsewhere. Returns the descriptor, or -1 with errno set.
-int createUnderFreeName(const std::string& directory, int width, int height, char* name,
-                        std::string& path) {
+// The first name from snapshotCounter on that nothing holds: no file, link (even a dangling one),
+// FIFO or folder. False when no number is left.
+bool chooseFreeName(const std::string& directory, int width, int height, char* name,
+                    std::string& path) {
     for (;;) {
         std::snprintf(name, snapshotNameSize, "snap_%03d_x_%03d_%d.png", width, height,
                       snapshotCounter);
         path = pathIn(directory, name);
-        int descriptor =
-            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor >= 0 || errno != EEXIST) {
-            return descriptor;
+        // A name that cannot be looked at is tried all the same: its link says why it fails.
+        struct stat entry;
+        if (lstat(path.c_str(), &entry) != 0) {
+            return true;
         }
         if (snapshotCounter == INT_MAX) {
-            return -1;
+            return false;
         }
         ++snapshotCounter;
     }
 }
 
-// Writes the pixels into a file of its own; false with the reason when no file results.
-bool writeSnapshot(png_bytep pixels, int width, int height, const std::string& directory,
-                   std::string& path, std::string& reason) {
+// The process's file creation mask, which mkostemp does not apply.
+mode_t currentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// The file a snapshot is written into before it has a name: unnamed, in the folder it is to be
+// named in, so that nothing watching the folder ever sees it before it is whole. Where the file
+// system has no unnamed files, a hidden name of its own stands in (namedPath), removed after.
+int openUnnamedFile(const std::string& directory, std::string& namedPath) {
+    const std::string folder = directory.empty() ? "." : directory;
+    const int descriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return descriptor;
+    }
+    std::string pattern = pathIn(directory, ".snap_being_written_XXXXXX");
+    const int named = mkostemp(&pattern[0], O_CLOEXEC);
+    if (named >= 0) {
+        fchmod(named, 0666 & ~currentUmask());
+        namedPath = pattern;
+    }
+    return named;
+}
+
+// Gives the whole file its name; EEXIST when another entry took the name meanwhile. A new entry
+// only: link never replaces anything.
+bool nameFile(int descriptor, const std::string& namedPath, const std::string& path) {
+    if (!namedPath.empty()) {
+        return link(namedPath.c_str(), path.c_str()) == 0;
+    }
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
+    return linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Encodes the picture into the file from its start, complete and on the disk when true.
+bool encodeInto(int descriptor, const char* name, const png_byte* pixels, int width, int height,
+                std::string& reason) {
     SnapshotWrite write = {};
     write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (write.png == nullptr) {
-        reason = "the PNG library could not start";
-        return false;
-    }
-    write.info = png_create_info_struct(write.png);
+    write.info = write.png != nullptr ? png_create_info_struct(write.png) : nullptr;
     if (write.info == nullptr) {
-        png_destroy_write_struct(&write.png, nullptr);
+        releaseWrite(write);
         reason = "the PNG library could not start";
         return false;
     }
-    char name[snapshotNameSize];
-    int descriptor = createUnderFreeName(directory, width, height, name, path);
-    if (descriptor < 0) {
-        reason = errno == EEXIST ? "no free number is left" : std::strerror(errno);
-        releaseWrite(write);
-        return false;
-    }
-    write.file = fdopen(descriptor, "wb");
+    const int copy = dup(descriptor);
+    write.file = copy >= 0 ? fdopen(copy, "wb") : nullptr;
     if (write.file == nullptr) {
         reason = std::strerror(errno);
-        close(descriptor);
+        if (copy >= 0) {
+            close(copy);
+        }
         releaseWrite(write);
-        std::remove(path.c_str());
         return false;
     }
-    bool written = writePng(write, name, pixels, width, height);
+    bool written = ftruncate(descriptor, 0) == 0 &&
+                   writePng(write, name, const_cast<png_bytep>(pixels), width, height);
     int writeError = errno;
     releaseWrite(write);
+    // The name comes only once the bytes are on the disk: a crash never leaves a named file
+    // shorter than its picture.
+    if (written && fdatasync(descriptor) != 0 && errno != EINVAL) {
+        written = false;
+        writeError = errno;
+    }
     if (!written) {
         reason = std::string("the file could not be written (") + std::strerror(writeError) + ")";
-        std::remove(path.c_str());
     }
     return written;
 }
 
+// Writes the pixels into a file of its own under the next free name; false with the reason when
+// no file results.
+bool writeUnderFreeName(const png_byte* pixels, int width, int height, const std::string& directory,
+                        std::string& path, std::string& reason) {
+    char name[snapshotNameSize];
+    if (!chooseFreeName(directory, width, height, name, path)) {
+        reason = "no free number is left";
+        return false;
+    }
+    std::string namedPath;
+    const int descriptor = openUnnamedFile(directory, namedPath);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    bool named = false;
+    // Another program may take the name between the choice and the link: the picture, whose
+    // title is its name, is then written again for the next free one.
+    while (encodeInto(descriptor, name, pixels, width, height, reason)) {
+        if (nameFile(descriptor, namedPath, path)) {
+            named = true;
+            break;
+        }
+        if (errno != EEXIST) {
+            reason = std::strerror(errno);
+            break;
+        }
+        if (!chooseFreeName(directory, width, height, name, path)) {
+            reason = "no free number is left";
+            break;
+        }
+    }
+    if (!namedPath.empty()) {
+        unlink(namedPath.c_str());
+    }
+    close(descriptor);
+    return named;
+}
+
 }  // namespace
 
-void saveSnapshot(int viewWidth, int viewHeight, const std::string& directory) {
+bool readSnapshot(int viewWidth, int viewHeight, SnapshotPixels& pixels) {
     ++snapshotCounter;
+    pixels.width = 0;
+    pixels.height = 0;
     // A view without pixels has no picture to keep, and libpng refuses a zero-sized image.
     if (viewWidth <= 0 || viewHeight <= 0) {
         reportFailure("", "the view has no pixels");
-        return;
+        return false;
     }
-    png_bytep pixels =
-        static_cast<png_bytep>(std::malloc(std::size_t(viewWidth) * std::size_t(viewHeight) * 3));
-    if (pixels == nullptr) {
-        reportFailure("", "no memory for the pixels");
-        return;
-    }
-    GLenum readError = readView(pixels, viewWidth, viewHeight);
+    pixels.rgb.resize(std::size_t(viewWidth) * std::size_t(viewHeight) * 3);
+    GLenum readError = readView(pixels.rgb.data(), viewWidth, viewHeight);
     if (readError != GL_NO_ERROR) {
         char reason[64];
         std::snprintf(reason, sizeof reason, "the view could not be read back (GL error 0x%04x)",
                       unsigned(readError));
         reportFailure("", reason);
-        std::free(pixels);
-        return;
+        return false;
     }
+    pixels.width = viewWidth;
+    pixels.height = viewHeight;
+    return true;
+}
+
+void writeSnapshot(const SnapshotPixels& pixels, const std::string& directory) {
     std::string path;
     std::string reason;
-    if (writeSnapshot(pixels, viewWidth, viewHeight, directory, path, reason)) {
+    if (writeUnderFreeName(pixels.rgb.data(), pixels.width, pixels.height, directory, path,
+                           reason)) {
         reportSaved(path);
     } else {
         reportFailure(path, reason);
     }
-    std::free(pixels);
+}
+
+void saveSnapshot(int viewWidth, int viewHeight, const std::string& directory) {
+    SnapshotPixels pixels;
+    if (readSnapshot(viewWidth, viewHeight, pixels)) {
+        writeSnapshot(pixels, directory);
+    }
 }

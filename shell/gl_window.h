@@ -8,6 +8,7 @@ struct Scene;
 struct SDL_Window;
 typedef void* SDL_GLContext;  // as SDL declares it: an opaque handle
 
+class SnapshotWriter;
 class Surface;
 
 struct Application {
@@ -15,6 +16,7 @@ struct Application {
     const char* className;      // "OpenGL": the window's X11 class name
     const RunOptions* options;  // the run's choices, set once by the entry
     Surface* surface;           // what the run draws on; it gives the first view's size
+    SnapshotWriter* snapshots;  // writes the snapshots of P off the frame; null: on it
 };
 
 struct GLWindow {

@@ -10,6 +10,7 @@
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "imaging/snapshot_writer.h"
 #include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
@@ -155,8 +156,10 @@ void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer) {
 }
 
 int runProgram(const RunOptions& options) {
+    SnapshotWriter snapshots;
     Application application = {};
     application.instance = programInstance;
+    application.snapshots = &snapshots;
     application.className = "OpenGL";
     application.options = &options;
     std::unique_ptr<Surface> surface = makeRunSurface(application);

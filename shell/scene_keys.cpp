@@ -1,6 +1,7 @@
 #include "shell/scene_keys.h"
 
 #include "imaging/snapshot.h"
+#include "imaging/snapshot_writer.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
 #include "shell/gl_window.h"
@@ -12,13 +13,23 @@ void selectSymmetryCommand(GLWindow& record, int index) {
     }
 }
 
-void snapshotCommand(GLWindow& record) {
+void snapshotCommand(GLWindow& record, bool repeated) {
     if (record.scene == nullptr) {
+        return;
+    }
+    SnapshotWriter* writer = record.application->snapshots;
+    // A held key repeats faster than a big view is written: a repeat that comes while the last
+    // snapshot is still being written is let go, so that the frames and the other keys go on.
+    if (repeated && writer != nullptr && writer->busy()) {
         return;
     }
     // The back buffer is undefined after the swap that showed the frame; it is drawn again as
     // shown, and read back from there.
     record.scene->redrawAtLastReading(mirrorsRequested);
-    saveSnapshot(record.scene->viewWidth, record.scene->viewHeight,
-                 record.application->options->snapshotDirectory);
+    const std::string& directory = record.application->options->snapshotDirectory;
+    if (writer != nullptr) {
+        writer->save(record.scene->viewWidth, record.scene->viewHeight, directory);
+    } else {
+        saveSnapshot(record.scene->viewWidth, record.scene->viewHeight, directory);
+    }
 }

@@ -5,5 +5,7 @@ struct GLWindow;
 
 // index 0 to 6 picks ten to twenty-two wedges; the change glides from the angle on the screen.
 void selectSymmetryCommand(GLWindow& record, int index);
-// Writes the view as it is on the screen into the next snapshot file.
-void snapshotCommand(GLWindow& record);
+// Writes the view as it is on the screen into the next snapshot file, off the frame where the run
+// has a snapshot writer; repeated: the key is held, and its repeat is let go while a snapshot is
+// still being written.
+void snapshotCommand(GLWindow& record, bool repeated);

@@ -86,7 +86,7 @@ KeyCommand keyCommand(SDL_Keycode key) {
     return KeyCommand::none;
 }
 
-void runKeyCommand(GLWindow& record, SDL_Keycode key) {
+void runKeyCommand(GLWindow& record, SDL_Keycode key, bool repeated) {
     switch (keyCommand(key)) {
         case KeyCommand::terminate:
             terminateApplication(record);
@@ -98,7 +98,7 @@ void runKeyCommand(GLWindow& record, SDL_Keycode key) {
             selectSymmetryCommand(record, int(key - SDLK_1));
             break;
         case KeyCommand::snapshot:
-            snapshotCommand(record);
+            snapshotCommand(record, repeated);
             break;
         case KeyCommand::none:
             break;
@@ -143,7 +143,8 @@ void windowProc(const SDL_Event& event) {
     } else if (event.type == SDL_KEYDOWN) {
         // With Alt held a key is the window manager's (Alt+F4 closes), not a command.
         if ((event.key.keysym.mod & KMOD_ALT) == 0) {
-            runKeyCommand(*record, commandKeyCode(event.key.keysym.sym, event.key.keysym.scancode));
+            runKeyCommand(*record, commandKeyCode(event.key.keysym.sym, event.key.keysym.scancode),
+                          event.key.repeat != 0);
         }
     } else if (event.type == WM_TOGGLEFULLSCREEN) {
         flipModeAndEndWindow(*record);

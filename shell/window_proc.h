@@ -22,7 +22,8 @@ KeyCommand keyCommand(SDL_Keycode key);
 // whose symbol is no Latin letter (Russian, Greek, Hebrew layouts), where the key's place names
 // the letter, as it would on a US keyboard. Digits, F1 and Escape keep their symbols.
 SDL_Keycode commandKeyCode(SDL_Keycode symbol, SDL_Scancode position);
-void runKeyCommand(GLWindow& record, SDL_Keycode key);
+// repeated: the key is held down and this is its repeat.
+void runKeyCommand(GLWindow& record, SDL_Keycode key, bool repeated);
 
 // Handles one event of the window that event names; events of other windows do nothing.
 void windowProc(const SDL_Event& event);

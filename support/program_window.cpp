@@ -1,9 +1,12 @@
 #include "support/program_window.h"
 
+#include "support/png_file.h"
+
 namespace {
 
-constexpr double windowSeconds = 60.0;   // generous: a loaded machine is slow to start
-constexpr double drawingSeconds = 30.0;  // for the picture to move on once the window is there
+constexpr double windowSeconds = 60.0;    // generous: a loaded machine is slow to start
+constexpr double drawingSeconds = 30.0;   // for the picture to move on once the window is there
+constexpr double snapshotSeconds = 30.0;  // for a snapshot to be written
 
 std::string describe(const WindowWanted& wanted, const WindowPlace& place) {
     return "no focused window of " + std::to_string(wanted.width) + " x " +
@@ -58,4 +61,22 @@ ShownWindow startAndShowWindow(XSession& session, ProbedRun& probed,
         return shown;
     }
     return showWindow(session, probed, answer, wanted);
+}
+
+bool snapshotBesideTheScreen(XSession& session, ProbedRun& probed, Window window,
+                             const std::string& size, RgbImage& snapshot, RgbImage& screen) {
+    for (int attempt = 1; attempt <= 8; ++attempt) {
+        const std::string name =
+            probed.run.file("snap_" + size + "_" + std::to_string(attempt) + ".png");
+        const std::int64_t framesBefore = probed.frames();
+        if (!session.xdotool({"key", "p"}) ||
+            !waitUntil([&] { return decodePng(name, snapshot); }, snapshotSeconds) ||
+            !session.capture(window, screen)) {
+            return false;
+        }
+        if (probed.frames() == framesBefore) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -10,6 +10,7 @@
 
 #include "support/probed_run.h"
 #include "support/program_session.h"
+#include "support/rgb_image.h"
 
 struct WindowWanted {
     int width = 0;              // client area, pixels
@@ -39,3 +40,10 @@ ShownWindow showWindow(XSession& session, ProbedRun& probed, const char* answer,
 ShownWindow startAndShowWindow(XSession& session, ProbedRun& probed,
                                const std::vector<std::string>& arguments, const char* answer,
                                const WindowWanted& wanted);
+
+// Takes snapshots with P, named snap_SIZE_N.png from N = 1 on (SIZE as "632_x_576"), until one
+// comes while the frame it holds is still the one on the screen: no frame was shown from before
+// the key until the window was captured after the file appeared. A run paced slowly
+// (--max-fps 1) gives that on most tries. True with both pictures; false after eight tries.
+bool snapshotBesideTheScreen(XSession& session, ProbedRun& probed, Window window,
+                             const std::string& size, RgbImage& snapshot, RgbImage& screen);

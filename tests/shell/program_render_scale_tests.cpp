@@ -41,23 +41,14 @@ class ProgramRenderScale : public testing::Test {
         }
     }
 
-    // Takes snapshots until a screen capture falls between the file's creation and its completion,
-    // while no frame is shown, and expects the two to be the same picture.
+    // Takes snapshots until one is written while its frame is still on the screen, and expects
+    // the two to be the same picture. The runs draw a frame a second (--max-fps 1) for it.
     void expectSnapshotIsTheScreen(Window window, int width, int height) {
         RgbImage snapshot;
         RgbImage screen;
-        bool capturedWhileWriting = false;
         const std::string size = std::to_string(width) + "_x_" + std::to_string(height);
-        for (int attempt = 1; attempt <= 8 && !capturedWhileWriting; ++attempt) {
-            const std::string name =
-                run.file("snap_" + size + "_" + std::to_string(attempt) + ".png");
-            ASSERT_TRUE(session.xdotool({"key", "p"}));
-            ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(name); }, stepSeconds));
-            ASSERT_TRUE(session.capture(window, screen));
-            capturedWhileWriting = !decodePng(name, snapshot);
-            ASSERT_TRUE(waitUntil([&] { return decodePng(name, snapshot); }, stepSeconds));
-        }
-        ASSERT_TRUE(capturedWhileWriting) << "every capture came after its snapshot was written";
+        ASSERT_TRUE(snapshotBesideTheScreen(session, probed, window, size, snapshot, screen))
+            << "a frame was shown between every key and its capture";
         ASSERT_EQ(snapshot.width, width);
         ASSERT_EQ(snapshot.height, height);
         EXPECT_EQ(meanDifference(snapshot, screen), 0.0);
@@ -88,8 +79,9 @@ class ProgramRenderScale : public testing::Test {
 
 TEST_F(ProgramRenderScale, AtHalfTheSizeASnapshotHoldsExactlyTheScreen) {
     ASSERT_TRUE(session.start(logDirectory)) << "no display server";
-    const ShownWindow shown = startAndShowWindow(
-        session, probed, {"--window", "--render-scale", "0.5"}, nullptr, {632, 576});
+    const ShownWindow shown =
+        startAndShowWindow(session, probed, {"--window", "--render-scale", "0.5", "--max-fps", "1"},
+                           nullptr, {632, 576});
     ASSERT_NE(shown.window, 0u) << shown.failure;
     expectSnapshotIsTheScreen(shown.window, 632, 576);
 }
@@ -98,7 +90,7 @@ TEST_F(ProgramRenderScale, AtHalfTheSizeASnapshotHoldsExactlyTheScreen) {
 TEST_F(ProgramRenderScale, AWindowGrownPastAMegapixelStillSnapsWhatIsOnTheScreen) {
     ASSERT_TRUE(session.start(logDirectory, "1600x1200x24")) << "no display server";
     const ShownWindow shown =
-        startAndShowWindow(session, probed, {"--window"}, nullptr, {632, 576});
+        startAndShowWindow(session, probed, {"--window", "--max-fps", "1"}, nullptr, {632, 576});
     ASSERT_NE(shown.window, 0u) << shown.failure;
     const Window window = shown.window;
     ASSERT_TRUE(session.xdotool({"windowsize", std::to_string(window), "1250", "1000"}));
@@ -134,7 +126,7 @@ TEST_F(ProgramRenderScale, DesktopFullScreenAtFullHdGetsTwoThreads) {
     ASSERT_TRUE(session.start(logDirectory, "1920x1080x24")) << "no display server";
     unsetenv("LP_NUM_THREADS");
     const ShownWindow shown =
-        startAndShowWindow(session, probed, {"--desktop"}, nullptr, {1920, 1080});
+        startAndShowWindow(session, probed, {"--desktop", "--max-fps", "1"}, nullptr, {1920, 1080});
     ASSERT_NE(shown.window, 0u) << shown.failure;
     EXPECT_EQ(softwareRendererThreads(), 2);
     expectSnapshotIsTheScreen(shown.window, 1920, 1080);

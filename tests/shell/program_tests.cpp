@@ -273,23 +273,14 @@ TEST(ProgramWithoutDisplay, EndsWithStatus255) {
 }
 
 TEST_F(Program, ASnapshotHoldsTheFrameOnTheScreenMirroredAboutTheCentre) {
-    Window window = startAndShowWindow({}, "Escape", {632, 576});
+    // A frame a second, so that the frame a snapshot holds is most times still on the screen
+    // when the snapshot has been written and the window is captured.
+    Window window = startAndShowWindow({"--max-fps", "1"}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
-    // No frame is shown while the file is being written, so a screen capture taken between
-    // the file's creation and its completion shows the very frame the snapshot holds. A capture
-    // that comes too late proves nothing, and the snapshot is taken again.
     RgbImage snapshot;
     RgbImage screen;
-    bool capturedWhileWriting = false;
-    for (int attempt = 1; attempt <= 8 && !capturedWhileWriting; ++attempt) {
-        const std::string name = run.file("snap_632_x_576_" + std::to_string(attempt) + ".png");
-        ASSERT_TRUE(press("p"));
-        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(name); }, stepSeconds));
-        ASSERT_TRUE(session.capture(window, screen));
-        capturedWhileWriting = !decodePng(name, snapshot);
-        ASSERT_TRUE(waitUntil([&] { return decodePng(name, snapshot); }, stepSeconds));
-    }
-    ASSERT_TRUE(capturedWhileWriting) << "every capture came after its snapshot was written";
+    ASSERT_TRUE(snapshotBesideTheScreen(session, probed, window, "632_x_576", snapshot, screen))
+        << "a frame was shown between every key and its capture";
     ASSERT_EQ(snapshot.width, screen.width);
     ASSERT_EQ(snapshot.height, screen.height);
     const double same = meanDifference(snapshot, screen);

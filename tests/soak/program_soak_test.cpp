@@ -191,6 +191,9 @@ TEST_F(ProgramSoak, KeyStormOverEveryCommandLeavesGapFreeSnapshotsAndEscapeStill
         ASSERT_TRUE(waitForProgramFocus(session, stepSeconds)) << "burst " << burst;
     }
 
+    // A snapshot is named once it is written, and the run writes the last one before it ends.
+    EXPECT_EQ(probed.counters->messageBoxes, 1);
+    ASSERT_TRUE(endsWithStatusZero());
     std::set<int> numbers;
     for (const std::string& name : probed.run.files()) {
         SnapshotName parsed;
@@ -204,8 +207,6 @@ TEST_F(ProgramSoak, KeyStormOverEveryCommandLeavesGapFreeSnapshotsAndEscapeStill
     ASSERT_EQ(int(numbers.size()), snapshotsAsked);
     EXPECT_EQ(*numbers.begin(), 1);
     EXPECT_EQ(*numbers.rbegin(), snapshotsAsked) << "a gap in the numbers";
-    EXPECT_EQ(probed.counters->messageBoxes, 1);
-    ASSERT_TRUE(endsWithStatusZero());
 }
 
 }  // namespace
