@@ -121,8 +121,8 @@ void restoreScreen(const ScreenRecord& record) {
 // The helper's life: it answers the program's requests until the program's end of the socket
 // closes, which happens however the program ends, and then puts back an outstanding change.
 [[noreturn]] void runGuard(int line) {
-    // The terminal's hang-up and Ctrl+C reach the whole process group; the helper outlives them
-    // to do its one job.
+    // In a session of its own no terminal's hang-up or Ctrl+C reaches it, but a signal for every
+    // process of the program's name (pkill) still does; it outlives them to do its one job.
     signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
@@ -168,6 +168,9 @@ bool startDisplayModeGuard() {
         return false;
     }
     if (helper == 0) {
+        // A session of its own: a kill of the program's whole process group (a terminal closed,
+        // timeout -s KILL) must not take the helper with it.
+        setsid();
         close(ends[0]);
         runGuard(ends[1]);
     }
