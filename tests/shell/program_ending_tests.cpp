@@ -110,15 +110,31 @@ TEST_F(ProgramEnd, AFullScreenWindowDestroyedFromOutsideEndsTheRunWithStatusOneA
     }
 }
 
-TEST_F(ProgramEnd, TheDesktopModeComesBackWhenTheFullScreenRunIsKilled) {
+struct Kill {
+    const char* name;
+    bool wholeGroup;  // every process of the program's group, as timeout -s KILL does
+};
+
+void PrintTo(const Kill& kill, std::ostream* out) {
+    *out << kill.name;
+}
+
+class ProgramKilled : public ProgramEnd, public testing::WithParamInterface<Kill> {};
+
+TEST_P(ProgramKilled, TheDesktopModeComesBack) {
     startDesktopWithAddedMode();
     ASSERT_NE(startFullScreen(), 0u);
     // Nothing of the program itself can act on this signal.
-    kill(run.process.pid, SIGKILL);
+    kill(GetParam().wholeGroup ? -run.process.pid : run.process.pid, SIGKILL);
     ASSERT_TRUE(waitForExit(run.process, stepSeconds));
     EXPECT_TRUE(waitUntil([&] { return desktopModeShown(); }, endSeconds))
         << "the screen stays in the program's mode";
 }
+
+const Kill kills[] = {{"TheProcess", false}, {"ItsWholeProcessGroup", true}};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramKilled, testing::ValuesIn(kills),
+                         [](const testing::TestParamInfo<Kill>& info) { return info.param.name; });
 
 struct Blow {
     const char* name;
