@@ -359,6 +359,31 @@ bool XSession::answerBox(const std::string& title, const char* key, double secon
     return false;
 }
 
+bool XSession::closeBox(const std::string& title, double seconds) {
+    Window box = waitForWindow(title, seconds);
+    if (box == 0) {
+        return false;
+    }
+    // The window manager answers the request by asking the box's client to close it
+    // (WM_DELETE_WINDOW); like a key, the request is sent again until the box has gone.
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = box;
+    request.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = CurrentTime;
+    request.xclient.data.l[1] = 2;  // the request comes from a pager or a person's tool
+    for (int attempt = 0; attempt < 15; ++attempt) {
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        XFlush(display);
+        if (waitUntil([&] { return findWindow(title) == 0; }, 2.0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Window XSession::waitForWindow(const std::string& name, double seconds) {
     Window found = 0;
     waitUntil([&] { return (found = findWindow(name)) != 0; }, seconds);

@@ -74,6 +74,9 @@ class XSession {
     Window waitForWindow(const std::string& name, double seconds);
     // Waits for the message box of that title and answers it with the key, until it has gone.
     bool answerBox(const std::string& title, const char* key, double seconds);
+    // Waits for the box of that title and closes it as its close button in the window manager's
+    // frame does (_NET_CLOSE_WINDOW), until it has gone.
+    bool closeBox(const std::string& title, double seconds);
     bool windowPlace(Window window, WindowPlace& place);
     // Keys typed go to this window.
     bool hasFocus(Window window);

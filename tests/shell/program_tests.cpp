@@ -123,6 +123,17 @@ TEST_F(Program, AnsweredNoDrawsInAFramedWindowAtTheTopLeft) {
     EXPECT_TRUE(endsWithStatus(0));
 }
 
+// Whoever closes the question did not want the mode change: it is the answer No.
+TEST_F(Program, TheQuestionClosedByItsCloseButtonDrawsInAFramedWindow) {
+    ASSERT_TRUE(probed.start(session, "x"));
+    ASSERT_TRUE(session.closeBox("Start FullScreen?", startSeconds)) << "no start-up question";
+    const ShownWindow shown = showWindow(session, probed, nullptr, {632, 576});
+    ASSERT_EQ(shown.failure, "");
+    expectFrameAtTopLeft(shown.place);
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
 TEST_F(Program, PKeepsEachSnapshotUnderTheNextNameWithItsTexts) {
     Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
