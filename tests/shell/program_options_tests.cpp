@@ -112,6 +112,25 @@ TEST(ProgramCommandLine, VersionIsTheProjectsWithoutADisplay) {
     EXPECT_EQ(run.output, std::string("glimmerdale ") + GLIMMERDALE_PROJECT_VERSION + "\n");
 }
 
+// The help or the version lost on a full disk is a failure the caller must be told of.
+TEST(ProgramCommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatus1AndOneLine) {
+    for (const char* option : {"--help", "-h", "--version"}) {
+        const std::string directory = scratchDirectory("full");
+        const std::string log = directory + "/log";
+        ChildProcess child;
+        // Standard output to a device that refuses every write; standard error to the log.
+        ASSERT_TRUE(startChild(child,
+                               {"sh", "-c", "exec \"$0\" \"$1\" >/dev/full", programPath(), option},
+                               directory, "", log));
+        ASSERT_TRUE(waitForExit(child, stepSeconds)) << option;
+        EXPECT_EQ(child.exitStatus, 1) << option;
+        const std::string said = fileText(log);
+        EXPECT_EQ(said.rfind("glimmerdale: cannot write to standard output: ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        std::filesystem::remove_all(directory);
+    }
+}
+
 TEST(ProgramCommandLine, AWrongOptionOrValueEndsWithStatus2AndSaysWhich) {
     const std::vector<std::string> cases[] = {
         {"--frobnicate"}, {"--max-fps", "0"}, {"--display", "x"}, {"--snapshots", "/nowhere"}};
