@@ -54,6 +54,9 @@ bool abandonCreation(GLWindow& record, bool modeChanged) {
         record.glContext = nullptr;
     }
     if (record.window != nullptr) {
+        if (modeChanged) {
+            beforeDesktopModeReturns(record.window);
+        }
         releaseWindow(record);
     }
     if (modeChanged) {
@@ -151,6 +154,9 @@ bool destroyGLWindow(GLWindow& record) {
             record.glContext = nullptr;
         }
         // Destroying a full-screen window gives the desktop its own mode back.
+        if (record.fullscreen && !record.desktopFullscreen) {
+            beforeDesktopModeReturns(record.window);
+        }
         releaseWindow(record);
     }
     if (record.fullscreen) {

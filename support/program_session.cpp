@@ -189,7 +189,8 @@ bool XSession::start(const std::string& logDirectory, const std::string& screen,
     return startServer(logDirectory, command, logDirectory + "/xvfb.log");
 }
 
-bool XSession::startWithTwoMonitors(const std::string& logDirectory) {
+bool XSession::startWithTwoMonitors(const std::string& logDirectory, int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     // Xvfb has one output only; the dummy driver of Xorg has several, and the second is
     // switched on beside the first.
     const std::string config = logDirectory + "/xorg.conf";
@@ -199,17 +200,19 @@ bool XSession::startWithTwoMonitors(const std::string& logDirectory) {
                              "  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\nEndSection\n"
                              "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n"
                              "  Monitor \"monitor\"\n  DefaultDepth 24\n"
-                             "  SubSection \"Display\"\n    Depth 24\n    Virtual 2048 768\n"
-                             "  EndSubSection\nEndSection\n";
+                             "  SubSection \"Display\"\n    Depth 24\n    Virtual "
+                          << 2 * width << " " << height << "\n  EndSubSection\nEndSection\n";
     const std::string log = logDirectory + "/xorg.log";
     if (!startServer(logDirectory,
                      {"Xorg", "-config", config, "-logfile", log, "-noreset", "-nolisten", "tcp"},
                      logDirectory + "/xorg.out")) {
         return false;
     }
-    if (!runCommand({"xrandr", "--output", "DUMMY0", "--mode", "1024x768"}, displayName) ||
-        !runCommand({"xrandr", "--addmode", "DUMMY1", "1024x768"}, displayName) ||
-        !runCommand({"xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0"},
+    if (!runCommand({"xrandr", "--output", "DUMMY0", "--mode", size}, displayName) ||
+        !runCommand({"xrandr", "--addmode", "DUMMY1", size}, displayName) ||
+        (size != "1024x768" &&
+         !runCommand({"xrandr", "--addmode", "DUMMY1", "1024x768"}, displayName)) ||
+        !runCommand({"xrandr", "--output", "DUMMY1", "--mode", size, "--right-of", "DUMMY0"},
                     displayName)) {
         return false;
     }
@@ -234,6 +237,29 @@ int XSession::activeMonitors() {
     }
     XRRFreeScreenResources(resources);
     return active;
+}
+
+std::string XSession::monitorLayout() {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (resources == nullptr || !XGetWindowAttributes(display, root, &attributes)) {
+        return "unknown";
+    }
+    std::string layout =
+        std::to_string(attributes.width) + "x" + std::to_string(attributes.height) + ":";
+    for (int i = 0; i < resources->ncrtc; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        if (crtc != nullptr && crtc->mode != None) {
+            layout += " " + std::to_string(crtc->width) + "x" + std::to_string(crtc->height) + "+" +
+                      std::to_string(crtc->x) + "+" + std::to_string(crtc->y);
+        }
+        if (crtc != nullptr) {
+            XRRFreeCrtcInfo(crtc);
+        }
+    }
+    XRRFreeScreenResources(resources);
+    return layout;
 }
 
 bool XSession::startServer(const std::string& logDirectory, std::vector<std::string> command,

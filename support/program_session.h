@@ -60,10 +60,14 @@ class XSession {
     // (WxHxD) and further server options make another.
     bool start(const std::string& logDirectory, const std::string& screen = "1024x768x24",
                const std::vector<std::string>& serverOptions = {});
-    // Two monitors of 1024 x 768 side by side, SDL displays 0 and 1, on Xorg's dummy driver.
-    bool startWithTwoMonitors(const std::string& logDirectory);
+    // Two monitors of width x height side by side, SDL displays 0 and 1, on Xorg's dummy driver
+    // (which knows 1024 x 768 and 1368 x 768, among others); the second also lists 1024 x 768.
+    bool startWithTwoMonitors(const std::string& logDirectory, int width = 1024, int height = 768);
     // Monitors (RandR CRTCs) that show a mode now.
     int activeMonitors();
+    // The screen's size and where each monitor that shows a mode sits on it, as
+    // "WxH: WxH+X+Y WxH+X+Y", monitors in the server's order.
+    std::string monitorLayout();
     // Adds a mode of that size to the screen's output, beside the one it has.
     bool addDisplayMode(int width, int height);
     // The size of the mode the screen shows now, pixels.

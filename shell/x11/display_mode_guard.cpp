@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr char recordRequest = 'r';       // record the screen and answer
-constexpr char recordedAnswer = 'k';      // the record is taken (or cannot be)
-constexpr char releaseRequest = 'f';      // forget the record
+constexpr char recordRequest = 'r';   // record the screen and answer
+constexpr char recordedAnswer = 'k';  // the record is taken (or cannot be)
+constexpr char mendRequest = 'm';     // put back what differs from the record, forget it, answer
 constexpr int answerMilliseconds = 2000;  // longest wait for the helper's answer
 
 int guardLine = -1;  // the program's end of the socket to the helper; -1 without a helper
@@ -88,6 +88,9 @@ void restoreScreen(const ScreenRecord& record) {
     if (display == nullptr) {
         return;
     }
+    const int screen = DefaultScreen(display);
+    const bool sizeChanged = DisplayWidth(display, screen) != record.width ||
+                             DisplayHeight(display, screen) != record.height;
     const Window root = DefaultRootWindow(display);
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
     if (resources == nullptr) {
@@ -103,7 +106,7 @@ void restoreScreen(const ScreenRecord& record) {
                              nullptr, 0);
         }
     }
-    if (!changed.empty()) {
+    if (!changed.empty() || sizeChanged) {
         XRRSetScreenSize(display, root, record.width, record.height, record.widthMillimetres,
                          record.heightMillimetres);
         for (const CrtcRecord* crtc : changed) {
@@ -135,8 +138,12 @@ void restoreScreen(const ScreenRecord& record) {
         if (request == recordRequest) {
             holding = recordScreen(record);
             send(line, &recordedAnswer, 1, MSG_NOSIGNAL);
-        } else if (request == releaseRequest) {
+        } else if (request == mendRequest) {
+            if (holding) {
+                restoreScreen(record);
+            }
             holding = false;
+            send(line, &recordedAnswer, 1, MSG_NOSIGNAL);
         }
     }
     if (holding) {
@@ -151,6 +158,19 @@ void closeLine() {
     if (guardLine >= 0) {
         close(guardLine);
         guardLine = -1;
+    }
+}
+
+// Sends the request and waits for the helper's answer. Without one in time the program goes on
+// as if it had no helper for this step rather than not at all.
+void askAndWait(char request) {
+    if (guardLine < 0 || send(guardLine, &request, 1, MSG_NOSIGNAL) != 1) {
+        return;
+    }
+    pollfd answer = {guardLine, POLLIN, 0};
+    char reply = 0;
+    if (poll(&answer, 1, answerMilliseconds) == 1 && read(guardLine, &reply, 1) != 1) {
+        closeLine();
     }
 }
 
@@ -181,19 +201,9 @@ bool startDisplayModeGuard() {
 }
 
 void guardDisplayModeChange() {
-    if (guardLine < 0 || send(guardLine, &recordRequest, 1, MSG_NOSIGNAL) != 1) {
-        return;
-    }
-    // Without an answer in time the change goes ahead unguarded rather than not at all.
-    pollfd answer = {guardLine, POLLIN, 0};
-    char reply = 0;
-    if (poll(&answer, 1, answerMilliseconds) == 1 && read(guardLine, &reply, 1) != 1) {
-        closeLine();
-    }
+    askAndWait(recordRequest);
 }
 
-void releaseDisplayModeGuard() {
-    if (guardLine >= 0) {
-        send(guardLine, &releaseRequest, 1, MSG_NOSIGNAL);
-    }
+void mendDisplayModeReturned() {
+    askAndWait(mendRequest);
 }

@@ -13,5 +13,8 @@ bool startDisplayModeGuard();
 // Called just before the screen's mode is changed: the helper records the screen as it is and
 // answers, so that the record is taken before the change. Nothing happens without the helper.
 void guardDisplayModeChange();
-// The program gave the desktop mode back itself: the helper forgets its record.
-void releaseDisplayModeGuard();
+// SDL gave the desktop mode back with the window: the helper puts back whatever still differs from
+// its record, forgets the record and answers. SDL's own return takes the screen to the size of the
+// monitor it changed, which on a layout of several monitors leaves the others off the screen or
+// switched off; the helper gives the screen its whole size and every monitor its place again.
+void mendDisplayModeReturned();

@@ -1,6 +1,6 @@
 // The platform seam for X11: SDL's X11 driver, the run's X error policy, the display-mode guard on
-// RandR, the screen-saver extension's suspension given back, and drawing into another program's
-// window.
+// RandR with its mending of SDL's return of the mode, the screen-saver extension's suspension
+// given back, and drawing into another program's window.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -71,8 +71,24 @@ void beforeDisplayModeChange() {
     guardDisplayModeChange();
 }
 
+// SDL's return of the mode through RandR may be refused on a layout of several monitors
+// (shell/x11/x_errors.h); those refusals are passed over, and the guard mends the screen after.
+void beforeDesktopModeReturns(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    int majorOpcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+        info.subsystem == SDL_SYSWM_X11 &&
+        XQueryExtension(info.info.x11.display, "RANDR", &majorOpcode, &firstEvent, &firstError)) {
+        passOverRequestsOf(majorOpcode);
+    }
+}
+
 void afterDesktopModeReturned() {
-    releaseDisplayModeGuard();
+    endPassingOverRequests();
+    mendDisplayModeReturned();
 }
 
 void noteProgramWindowMade(SDL_Window* window) {

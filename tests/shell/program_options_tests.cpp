@@ -290,6 +290,31 @@ TEST_F(ProgramOption, DisplayPutsEveryWindowOnThatMonitor) {
     EXPECT_TRUE(endsWithStatus(0));
 }
 
+// The second monitor is larger than the full-screen mode, so its mode changes, and the screen
+// must take both monitors' width again when the mode goes back: F1 and Escape each give it back.
+TEST_F(ProgramOption, FullScreenOnTheSecondMonitorGivesTheLayoutBackWhateverEndsIt) {
+    ASSERT_TRUE(session.startWithTwoMonitors(logDirectory, 1368, 768))
+        << "no two-monitor display server";
+    const std::string desktop = session.monitorLayout();
+    ASSERT_EQ(desktop, "2736x768: 1368x768+0+0 1368x768+1368+0");
+    const std::string changed = "2736x768: 1368x768+0+0 1024x768+1368+0";
+    ASSERT_TRUE(run.start(session, "run", {"--display", "1", "--fullscreen"}));
+    WindowPlace place;
+    ASSERT_NE(waitForWindow(1368, 0, 1024, 768, place), 0u);
+    EXPECT_EQ(session.monitorLayout(), changed);
+    ASSERT_TRUE(press("F1"));
+    ASSERT_NE(waitForFramedWindow(1368, 0, 1016, 704, place), 0u) << fileText(run.log);
+    EXPECT_EQ(session.monitorLayout(), desktop);
+    ASSERT_TRUE(press("F1"));
+    ASSERT_NE(waitForWindow(1368, 0, 1024, 768, place), 0u);
+    EXPECT_TRUE(waitUntil([&] { return session.monitorLayout() == changed; }, stepSeconds))
+        << session.monitorLayout();
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0)) << fileText(run.log);
+    EXPECT_EQ(fileText(run.log), "");
+    EXPECT_EQ(session.monitorLayout(), desktop);
+}
+
 struct RefusedCase {
     std::vector<std::string> arguments;  // the command line
     std::string message;                 // its first line on standard error
