@@ -43,6 +43,7 @@ void releaseWindow(GLWindow& record) {
     noteProgramWindowClosing(record.window);
     SDL_DestroyWindow(record.window);
     record.window = nullptr;
+    noteProgramWindowDestroyed();
 }
 
 // Everything a failed creation made, released in the reverse order of making, each handle nulled

@@ -28,10 +28,12 @@ void beforeDisplayModeChange();
 void beforeDesktopModeReturns(SDL_Window* window);
 void afterDesktopModeReturned();
 
-// A window of the program's own was made, or is about to be destroyed: late refusals that name a
-// closed window are passed over.
+// A window of the program's own was made, is about to be destroyed, or has been: late refusals
+// that name a closed window are passed over, and what the window system holds for the window
+// beyond what SDL frees with it is freed once it has gone.
 void noteProgramWindowMade(SDL_Window* window);
 void noteProgramWindowClosing(SDL_Window* window);
+void noteProgramWindowDestroyed();
 
 // Gives back what the platform's screen saver was refused beyond what SDL gives back when it
 // allows the saver again.

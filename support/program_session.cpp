@@ -1,6 +1,7 @@
 #include "support/program_session.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
@@ -260,6 +261,36 @@ std::string XSession::monitorLayout() {
     }
     XRRFreeScreenResources(resources);
     return layout;
+}
+
+bool XSession::clientResources(pid_t pid, std::map<std::string, long>& counts) {
+    counts.clear();
+    XResClientIdSpec every = {0, XRES_CLIENT_ID_PID_MASK};
+    long idCount = 0;
+    XResClientIdValue* ids = nullptr;
+    if (XResQueryClientIds(display, 1, &every, &idCount, &ids) != Success) {
+        return false;
+    }
+    bool read = true;
+    for (long i = 0; i < idCount; ++i) {
+        if (XResGetClientPid(&ids[i]) != pid) {
+            continue;
+        }
+        int typeCount = 0;
+        XResType* types = nullptr;
+        if (!XResQueryClientResources(display, ids[i].spec.client, &typeCount, &types)) {
+            read = false;
+            continue;
+        }
+        for (int t = 0; t < typeCount; ++t) {
+            char* name = XGetAtomName(display, types[t].resource_type);
+            counts[name != nullptr ? name : "?"] += long(types[t].count);
+            XFree(name);
+        }
+        XFree(types);
+    }
+    XResClientIdsDestroy(idCount, ids);
+    return read;
 }
 
 bool XSession::startServer(const std::string& logDirectory, std::vector<std::string> command,

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,10 @@ class XSession {
     bool cursorHidden();
 
     bool xdotool(const std::vector<std::string>& arguments);
+
+    // The resources the server holds for every connection of the process, counted by their
+    // type's name ("COLORMAP", "WINDOW", ...), through the X-Resource extension.
+    bool clientResources(pid_t pid, std::map<std::string, long>& counts);
 
     // Lets the screen saver start after that many seconds without input.
     void setScreenSaverTimeout(int seconds);

@@ -96,11 +96,15 @@ void noteWindowMade(unsigned long xWindow) {
 }
 
 void noteWindowClosing(unsigned long xWindow) {
-    if (xWindow == noWindow) {
+    noteResourceFreed(xWindow);
+}
+
+void noteResourceFreed(unsigned long resource) {
+    if (resource == noWindow) {
         return;
     }
     const unsigned slot = xErrorRecord.nextClosedSlot.fetch_add(1, std::memory_order_relaxed);
-    xErrorRecord.closedWindows[slot % closedWindowsRemembered].store(xWindow,
+    xErrorRecord.closedWindows[slot % closedWindowsRemembered].store(resource,
                                                                      std::memory_order_relaxed);
 }
 

@@ -35,6 +35,9 @@ void noteWindowMade(unsigned long xWindow);
 // from now on, for the last closedWindowsRemembered windows closed.
 void noteWindowClosing(unsigned long xWindow);
 constexpr int closedWindowsRemembered = 256;
+// Another resource of a closed window that the program frees itself (its colormap): errors naming
+// it are passed over likewise, among the same closedWindowsRemembered.
+void noteResourceFreed(unsigned long resource);
 
 // A window whose loss the run watches for; up to watchedWindowsAtOnce at a time, 0 frees a place.
 void watchWindow(int place, unsigned long xWindow);
