@@ -43,6 +43,7 @@ void releaseWindow(GLWindow& record) {
     noteProgramWindowClosing(record.window);
     SDL_DestroyWindow(record.window);
     record.window = nullptr;
+    noteProgramWindowDestroyed();
 }
 
 // Everything a failed creation made, released in the reverse order of making, each handle nulled
@@ -54,6 +55,9 @@ bool abandonCreation(GLWindow& record, bool modeChanged) {
         record.glContext = nullptr;
     }
     if (record.window != nullptr) {
+        if (modeChanged) {
+            beforeDesktopModeReturns(record.window);
+        }
         releaseWindow(record);
     }
     if (modeChanged) {
@@ -151,6 +155,9 @@ bool destroyGLWindow(GLWindow& record) {
             record.glContext = nullptr;
         }
         // Destroying a full-screen window gives the desktop its own mode back.
+        if (record.fullscreen && !record.desktopFullscreen) {
+            beforeDesktopModeReturns(record.window);
+        }
         releaseWindow(record);
     }
     if (record.fullscreen) {

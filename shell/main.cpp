@@ -1,9 +1,30 @@
 // The program entry of the kaleidoscope: the run's choices from the command line, then the run;
 // the exit status is the run's. With no arguments the run is the plain program.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "shell/command_line.h"
 #include "shell/program.h"
+
+namespace {
+
+constexpr int unwrittenOutputStatus = 1;  // --help or --version could not be written
+
+// The help and the version are all the program has to give: when standard output refuses them (a
+// full disk, a closed pipe) the status says so, and standard error says why.
+int statusAfterWriting(std::FILE* out) {
+    const bool flushed = std::fflush(out) == 0;
+    const int reason = errno;
+    if (flushed && !std::ferror(out)) {
+        return 0;
+    }
+    std::fprintf(stderr, "glimmerdale: cannot write to standard output: %s\n",
+                 flushed ? "write error" : std::strerror(reason));
+    return unwrittenOutputStatus;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CommandLine line;
@@ -12,11 +33,11 @@ int main(int argc, char** argv) {
     }
     if (line.helpWanted) {
         printUsage(stdout);
-        return 0;
+        return statusAfterWriting(stdout);
     }
     if (line.versionWanted) {
         printVersion(stdout);
-        return 0;
+        return statusAfterWriting(stdout);
     }
     return runProgram(line.options);
 }

@@ -31,7 +31,9 @@ bool askFullscreenQuestion() {
     beginModalBox(0);
     const bool shown = SDL_ShowMessageBox(&box, &answer) == 0;
     endModalBox();
-    return !shown || answer != answerNo;
+    // A box closed by the window manager answers neither button (SDL gives -1): whoever closed it
+    // did not want the mode change, so it counts as No. A box that cannot be shown asks nothing.
+    return !shown || answer == answerYes;
 }
 
 void showErrorBox(const char* text, int exitStatusIfEnded) {

@@ -20,16 +20,20 @@ bool displayReachable();
 void reportNoDisplay();
 
 // The desktop's display mode kept safe for a run that may change it, however the run ends: started
-// first of all, while the process is alone; told just before each change and after the program
-// gave the desktop its own mode back itself.
+// first of all, while the process is alone; told just before each change, just before the window
+// that holds a changed mode is destroyed (SDL gives the mode back with it), and after that, when
+// the platform puts back whatever SDL's return left different from the desktop as it was.
 void keepDesktopModeSafe();
 void beforeDisplayModeChange();
+void beforeDesktopModeReturns(SDL_Window* window);
 void afterDesktopModeReturned();
 
-// A window of the program's own was made, or is about to be destroyed: late refusals that name a
-// closed window are passed over.
+// A window of the program's own was made, is about to be destroyed, or has been: late refusals
+// that name a closed window are passed over, and what the window system holds for the window
+// beyond what SDL frees with it is freed once it has gone.
 void noteProgramWindowMade(SDL_Window* window);
 void noteProgramWindowClosing(SDL_Window* window);
+void noteProgramWindowDestroyed();
 
 // Gives back what the platform's screen saver was refused beyond what SDL gives back when it
 // allows the saver again.

@@ -40,8 +40,9 @@ void onTerminationSignal(int) {
         _exit(runSignals.modalBoxStatus);
     }
     if (runSignals.terminationSeen) {
-        // Asked twice: the orderly end is not coming.
-        endAfterGrace(0);
+        // Asked again (timeout signals the program and then its group): the orderly end is
+        // already under way, and only the grace's alarm says it is not coming.
+        return;
     }
     runSignals.terminationSeen = 1;
     runSignals.terminationRequested = 1;

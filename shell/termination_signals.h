@@ -1,6 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP (the terminal the program was started from went away) end the run
 // the way a close request does: the window goes, the desktop gets its display mode back, and the
-// exit status is 0. A run that does not end within a few seconds of the signal is ended at once.
+// exit status is 0. A run that does not end within a few seconds of the first signal is ended at
+// once; another signal in the meantime changes nothing.
 // Process-wide state: the record of the run's signals (runSignals, termination_signals.cpp).
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "support/program_session.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
@@ -189,7 +190,8 @@ bool XSession::start(const std::string& logDirectory, const std::string& screen,
     return startServer(logDirectory, command, logDirectory + "/xvfb.log");
 }
 
-bool XSession::startWithTwoMonitors(const std::string& logDirectory) {
+bool XSession::startWithTwoMonitors(const std::string& logDirectory, int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     // Xvfb has one output only; the dummy driver of Xorg has several, and the second is
     // switched on beside the first.
     const std::string config = logDirectory + "/xorg.conf";
@@ -199,17 +201,19 @@ bool XSession::startWithTwoMonitors(const std::string& logDirectory) {
                              "  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\nEndSection\n"
                              "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n"
                              "  Monitor \"monitor\"\n  DefaultDepth 24\n"
-                             "  SubSection \"Display\"\n    Depth 24\n    Virtual 2048 768\n"
-                             "  EndSubSection\nEndSection\n";
+                             "  SubSection \"Display\"\n    Depth 24\n    Virtual "
+                          << 2 * width << " " << height << "\n  EndSubSection\nEndSection\n";
     const std::string log = logDirectory + "/xorg.log";
     if (!startServer(logDirectory,
                      {"Xorg", "-config", config, "-logfile", log, "-noreset", "-nolisten", "tcp"},
                      logDirectory + "/xorg.out")) {
         return false;
     }
-    if (!runCommand({"xrandr", "--output", "DUMMY0", "--mode", "1024x768"}, displayName) ||
-        !runCommand({"xrandr", "--addmode", "DUMMY1", "1024x768"}, displayName) ||
-        !runCommand({"xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of", "DUMMY0"},
+    if (!runCommand({"xrandr", "--output", "DUMMY0", "--mode", size}, displayName) ||
+        !runCommand({"xrandr", "--addmode", "DUMMY1", size}, displayName) ||
+        (size != "1024x768" &&
+         !runCommand({"xrandr", "--addmode", "DUMMY1", "1024x768"}, displayName)) ||
+        !runCommand({"xrandr", "--output", "DUMMY1", "--mode", size, "--right-of", "DUMMY0"},
                     displayName)) {
         return false;
     }
@@ -234,6 +238,59 @@ int XSession::activeMonitors() {
     }
     XRRFreeScreenResources(resources);
     return active;
+}
+
+std::string XSession::monitorLayout() {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    if (resources == nullptr || !XGetWindowAttributes(display, root, &attributes)) {
+        return "unknown";
+    }
+    std::string layout =
+        std::to_string(attributes.width) + "x" + std::to_string(attributes.height) + ":";
+    for (int i = 0; i < resources->ncrtc; ++i) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+        if (crtc != nullptr && crtc->mode != None) {
+            layout += " " + std::to_string(crtc->width) + "x" + std::to_string(crtc->height) + "+" +
+                      std::to_string(crtc->x) + "+" + std::to_string(crtc->y);
+        }
+        if (crtc != nullptr) {
+            XRRFreeCrtcInfo(crtc);
+        }
+    }
+    XRRFreeScreenResources(resources);
+    return layout;
+}
+
+bool XSession::clientResources(pid_t pid, std::map<std::string, long>& counts) {
+    counts.clear();
+    XResClientIdSpec every = {0, XRES_CLIENT_ID_PID_MASK};
+    long idCount = 0;
+    XResClientIdValue* ids = nullptr;
+    if (XResQueryClientIds(display, 1, &every, &idCount, &ids) != Success) {
+        return false;
+    }
+    bool read = true;
+    for (long i = 0; i < idCount; ++i) {
+        if (XResGetClientPid(&ids[i]) != pid) {
+            continue;
+        }
+        int typeCount = 0;
+        XResType* types = nullptr;
+        if (!XResQueryClientResources(display, ids[i].spec.client, &typeCount, &types)) {
+            read = false;
+            continue;
+        }
+        for (int t = 0; t < typeCount; ++t) {
+            char* name = XGetAtomName(display, types[t].resource_type);
+            counts[name != nullptr ? name : "?"] += long(types[t].count);
+            XFree(name);
+        }
+        XFree(types);
+    }
+    XResClientIdsDestroy(idCount, ids);
+    return read;
 }
 
 bool XSession::startServer(const std::string& logDirectory, std::vector<std::string> command,
@@ -352,6 +409,31 @@ bool XSession::answerBox(const std::string& title, const char* key, double secon
         if (!xdotool({"key", "--window", std::to_string(box), key})) {
             return findWindow(title) == 0;
         }
+        if (waitUntil([&] { return findWindow(title) == 0; }, 2.0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XSession::closeBox(const std::string& title, double seconds) {
+    Window box = waitForWindow(title, seconds);
+    if (box == 0) {
+        return false;
+    }
+    // The window manager answers the request by asking the box's client to close it
+    // (WM_DELETE_WINDOW); like a key, the request is sent again until the box has gone.
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = box;
+    request.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = CurrentTime;
+    request.xclient.data.l[1] = 2;  // the request comes from a pager or a person's tool
+    for (int attempt = 0; attempt < 15; ++attempt) {
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        XFlush(display);
         if (waitUntil([&] { return findWindow(title) == 0; }, 2.0)) {
             return true;
         }

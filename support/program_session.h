@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,14 @@ class XSession {
     // (WxHxD) and further server options make another.
     bool start(const std::string& logDirectory, const std::string& screen = "1024x768x24",
                const std::vector<std::string>& serverOptions = {});
-    // Two monitors of 1024 x 768 side by side, SDL displays 0 and 1, on Xorg's dummy driver.
-    bool startWithTwoMonitors(const std::string& logDirectory);
+    // Two monitors of width x height side by side, SDL displays 0 and 1, on Xorg's dummy driver
+    // (which knows 1024 x 768 and 1368 x 768, among others); the second also lists 1024 x 768.
+    bool startWithTwoMonitors(const std::string& logDirectory, int width = 1024, int height = 768);
     // Monitors (RandR CRTCs) that show a mode now.
     int activeMonitors();
+    // The screen's size and where each monitor that shows a mode sits on it, as
+    // "WxH: WxH+X+Y WxH+X+Y", monitors in the server's order.
+    std::string monitorLayout();
     // Adds a mode of that size to the screen's output, beside the one it has.
     bool addDisplayMode(int width, int height);
     // The size of the mode the screen shows now, pixels.
@@ -74,6 +79,9 @@ class XSession {
     Window waitForWindow(const std::string& name, double seconds);
     // Waits for the message box of that title and answers it with the key, until it has gone.
     bool answerBox(const std::string& title, const char* key, double seconds);
+    // Waits for the box of that title and closes it as its close button in the window manager's
+    // frame does (_NET_CLOSE_WINDOW), until it has gone.
+    bool closeBox(const std::string& title, double seconds);
     bool windowPlace(Window window, WindowPlace& place);
     // Keys typed go to this window.
     bool hasFocus(Window window);
@@ -88,6 +96,10 @@ class XSession {
     bool cursorHidden();
 
     bool xdotool(const std::vector<std::string>& arguments);
+
+    // The resources the server holds for every connection of the process, counted by their
+    // type's name ("COLORMAP", "WINDOW", ...), through the X-Resource extension.
+    bool clientResources(pid_t pid, std::map<std::string, long>& counts);
 
     // Lets the screen saver start after that many seconds without input.
     void setScreenSaverTimeout(int seconds);

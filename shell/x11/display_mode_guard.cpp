@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr char recordRequest = 'r';       // record the screen and answer
-constexpr char recordedAnswer = 'k';      // the record is taken (or cannot be)
-constexpr char releaseRequest = 'f';      // forget the record
+constexpr char recordRequest = 'r';   // record the screen and answer
+constexpr char recordedAnswer = 'k';  // the record is taken (or cannot be)
+constexpr char mendRequest = 'm';     // put back what differs from the record, forget it, answer
 constexpr int answerMilliseconds = 2000;  // longest wait for the helper's answer
 
 int guardLine = -1;  // the program's end of the socket to the helper; -1 without a helper
@@ -88,6 +88,9 @@ void restoreScreen(const ScreenRecord& record) {
     if (display == nullptr) {
         return;
     }
+    const int screen = DefaultScreen(display);
+    const bool sizeChanged = DisplayWidth(display, screen) != record.width ||
+                             DisplayHeight(display, screen) != record.height;
     const Window root = DefaultRootWindow(display);
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
     if (resources == nullptr) {
@@ -103,7 +106,7 @@ void restoreScreen(const ScreenRecord& record) {
                              nullptr, 0);
         }
     }
-    if (!changed.empty()) {
+    if (!changed.empty() || sizeChanged) {
         XRRSetScreenSize(display, root, record.width, record.height, record.widthMillimetres,
                          record.heightMillimetres);
         for (const CrtcRecord* crtc : changed) {
@@ -121,8 +124,8 @@ void restoreScreen(const ScreenRecord& record) {
 // The helper's life: it answers the program's requests until the program's end of the socket
 // closes, which happens however the program ends, and then puts back an outstanding change.
 [[noreturn]] void runGuard(int line) {
-    // The terminal's hang-up and Ctrl+C reach the whole process group; the helper outlives them
-    // to do its one job.
+    // In a session of its own no terminal's hang-up or Ctrl+C reaches it, but a signal for every
+    // process of the program's name (pkill) still does; it outlives them to do its one job.
     signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
@@ -135,8 +138,12 @@ void restoreScreen(const ScreenRecord& record) {
         if (request == recordRequest) {
             holding = recordScreen(record);
             send(line, &recordedAnswer, 1, MSG_NOSIGNAL);
-        } else if (request == releaseRequest) {
+        } else if (request == mendRequest) {
+            if (holding) {
+                restoreScreen(record);
+            }
             holding = false;
+            send(line, &recordedAnswer, 1, MSG_NOSIGNAL);
         }
     }
     if (holding) {
@@ -154,6 +161,19 @@ void closeLine() {
     }
 }
 
+// Sends the request and waits for the helper's answer. Without one in time the program goes on
+// as if it had no helper for this step rather than not at all.
+void askAndWait(char request) {
+    if (guardLine < 0 || send(guardLine, &request, 1, MSG_NOSIGNAL) != 1) {
+        return;
+    }
+    pollfd answer = {guardLine, POLLIN, 0};
+    char reply = 0;
+    if (poll(&answer, 1, answerMilliseconds) == 1 && read(guardLine, &reply, 1) != 1) {
+        closeLine();
+    }
+}
+
 }  // namespace
 
 bool startDisplayModeGuard() {
@@ -168,6 +188,9 @@ bool startDisplayModeGuard() {
         return false;
     }
     if (helper == 0) {
+        // A session of its own: a kill of the program's whole process group (a terminal closed,
+        // timeout -s KILL) must not take the helper with it.
+        setsid();
         close(ends[0]);
         runGuard(ends[1]);
     }
@@ -178,19 +201,9 @@ bool startDisplayModeGuard() {
 }
 
 void guardDisplayModeChange() {
-    if (guardLine < 0 || send(guardLine, &recordRequest, 1, MSG_NOSIGNAL) != 1) {
-        return;
-    }
-    // Without an answer in time the change goes ahead unguarded rather than not at all.
-    pollfd answer = {guardLine, POLLIN, 0};
-    char reply = 0;
-    if (poll(&answer, 1, answerMilliseconds) == 1 && read(guardLine, &reply, 1) != 1) {
-        closeLine();
-    }
+    askAndWait(recordRequest);
 }
 
-void releaseDisplayModeGuard() {
-    if (guardLine >= 0) {
-        send(guardLine, &releaseRequest, 1, MSG_NOSIGNAL);
-    }
+void mendDisplayModeReturned() {
+    askAndWait(mendRequest);
 }

@@ -1,6 +1,6 @@
 // The platform seam for X11: SDL's X11 driver, the run's X error policy, the display-mode guard on
-// RandR, the screen-saver extension's suspension given back, and drawing into another program's
-// window.
+// RandR with its mending of SDL's return of the mode, the screen-saver extension's suspension
+// given back, and drawing into another program's window.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -16,6 +16,31 @@
 #include "shell/x11/x_errors.h"
 
 namespace {
+
+// What SDL makes for a window of the program's own and leaves on the server when it destroys it:
+// SDL's X11 driver makes a colormap for every window it creates and never frees it, one more for
+// each F1.
+struct WindowLeftovers {
+    Display* display;   // SDL's connection, which made them; null while nothing is left
+    Colormap colormap;  // the closing window's own colormap
+};
+WindowLeftovers closingWindowLeftovers = {nullptr, None};
+
+// The window's own colormap, noted while the window still exists; the screen's default colormap
+// belongs to no window and is never noted.
+void noteLeftovers(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    XWindowAttributes attributes;
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11 ||
+        !XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) ||
+        attributes.colormap == None ||
+        attributes.colormap == DefaultColormapOfScreen(attributes.screen)) {
+        return;
+    }
+    closingWindowLeftovers = {info.info.x11.display, attributes.colormap};
+}
 
 // The window's number on the X server; 0 where SDL cannot tell it.
 unsigned long xWindowOf(SDL_Window* window) {
@@ -71,8 +96,24 @@ void beforeDisplayModeChange() {
     guardDisplayModeChange();
 }
 
+// SDL's return of the mode through RandR may be refused on a layout of several monitors
+// (shell/x11/x_errors.h); those refusals are passed over, and the guard mends the screen after.
+void beforeDesktopModeReturns(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    int majorOpcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+        info.subsystem == SDL_SYSWM_X11 &&
+        XQueryExtension(info.info.x11.display, "RANDR", &majorOpcode, &firstEvent, &firstError)) {
+        passOverRequestsOf(majorOpcode);
+    }
+}
+
 void afterDesktopModeReturned() {
-    releaseDisplayModeGuard();
+    endPassingOverRequests();
+    mendDisplayModeReturned();
 }
 
 void noteProgramWindowMade(SDL_Window* window) {
@@ -81,6 +122,20 @@ void noteProgramWindowMade(SDL_Window* window) {
 
 void noteProgramWindowClosing(SDL_Window* window) {
     noteWindowClosing(xWindowOf(window));
+    noteLeftovers(window);
+}
+
+void noteProgramWindowDestroyed() {
+    WindowLeftovers& left = closingWindowLeftovers;
+    if (left.display == nullptr) {
+        return;
+    }
+    // Should a later SDL free the colormap itself, the server's refusal of a second free names
+    // it, and is passed over as one naming a closed window is.
+    noteResourceFreed(left.colormap);
+    XFreeColormap(left.display, left.colormap);
+    XFlush(left.display);
+    left = {nullptr, None};
 }
 
 // SDL refuses the saver through the session bus where there is one, and else through the X

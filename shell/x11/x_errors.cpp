@@ -11,8 +11,6 @@ namespace {
 constexpr int lostDisplayStatus = 1;   // exit status after a protocol error or a lost server
 constexpr unsigned long noWindow = 0;  // an empty slot: X never names a window 0
 
-// Written on the thread that makes and closes windows, read in the error callback on whichever
-// thread Xlib reads the error: plain atomic words, no lock.
 // The record of what the policy needs to know: written on the thread that makes and closes
 // windows, read in the error callback on whichever thread Xlib reads the error; plain atomic
 // words, no lock.
@@ -22,7 +20,8 @@ struct XErrorRecord {
     std::atomic<unsigned> nextClosedSlot;  // where the next closed window is written
     std::atomic<long> passedOver;          // errors that were passed over
     std::atomic<unsigned long> watchedWindows[watchedWindowsAtOnce];  // another program's, ours
-    std::atomic<bool> watchedLost;  // an error named a watched window
+    std::atomic<bool> watchedLost;       // an error named a watched window
+    std::atomic<int> passedMajorOpcode;  // an extension whose refusals are passed over; 0 none
 };
 XErrorRecord xErrorRecord = {};
 
@@ -49,7 +48,9 @@ int endOnError(Display*, XErrorEvent* error) {
         xErrorRecord.passedOver.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
-    if (!xErrorEndsRun(error->resourceid)) {
+    const int passedMajor = xErrorRecord.passedMajorOpcode.load(std::memory_order_relaxed);
+    if (!xErrorEndsRun(error->resourceid) ||
+        (passedMajor != 0 && error->request_code == passedMajor)) {
         xErrorRecord.passedOver.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
@@ -95,11 +96,15 @@ void noteWindowMade(unsigned long xWindow) {
 }
 
 void noteWindowClosing(unsigned long xWindow) {
-    if (xWindow == noWindow) {
+    noteResourceFreed(xWindow);
+}
+
+void noteResourceFreed(unsigned long resource) {
+    if (resource == noWindow) {
         return;
     }
     const unsigned slot = xErrorRecord.nextClosedSlot.fetch_add(1, std::memory_order_relaxed);
-    xErrorRecord.closedWindows[slot % closedWindowsRemembered].store(xWindow,
+    xErrorRecord.closedWindows[slot % closedWindowsRemembered].store(resource,
                                                                      std::memory_order_relaxed);
 }
 
@@ -111,6 +116,14 @@ void watchWindow(int place, unsigned long xWindow) {
 
 bool watchedWindowLost() {
     return xErrorRecord.watchedLost.load(std::memory_order_relaxed);
+}
+
+void passOverRequestsOf(int majorOpcode) {
+    xErrorRecord.passedMajorOpcode.store(majorOpcode, std::memory_order_relaxed);
+}
+
+void endPassingOverRequests() {
+    xErrorRecord.passedMajorOpcode.store(0, std::memory_order_relaxed);
 }
 
 bool xErrorEndsRun(unsigned long resource) {

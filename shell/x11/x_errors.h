@@ -15,6 +15,9 @@
 // - one that names a watched window: a window of another program that the run draws in, or the
 //   run's own window inside it. It means that window has gone; the surface that watches it ends
 //   the run in its own words (watchedWindowLost).
+// - one of the requests of one extension (RandR) while SDL gives the desktop its mode back: on a
+//   layout of several monitors SDL puts a monitor back off the screen it has just shrunk, and the
+//   display-mode guard mends the screen right after.
 // A lost connection to the server ends the run with status 1 and one line.
 #pragma once
 
@@ -32,12 +35,19 @@ void noteWindowMade(unsigned long xWindow);
 // from now on, for the last closedWindowsRemembered windows closed.
 void noteWindowClosing(unsigned long xWindow);
 constexpr int closedWindowsRemembered = 256;
+// Another resource of a closed window that the program frees itself (its colormap): errors naming
+// it are passed over likewise, among the same closedWindowsRemembered.
+void noteResourceFreed(unsigned long resource);
 
 // A window whose loss the run watches for; up to watchedWindowsAtOnce at a time, 0 frees a place.
 void watchWindow(int place, unsigned long xWindow);
 constexpr int watchedWindowsAtOnce = 2;
 // Whether an error has named one of the watched windows since it was watched.
 bool watchedWindowLost();
+
+// Refusals of the extension of that major opcode are passed over until passing over ends.
+void passOverRequestsOf(int majorOpcode);
+void endPassingOverRequests();
 
 // Whether a protocol error that names resource ends the run.
 bool xErrorEndsRun(unsigned long resource);

@@ -110,15 +110,72 @@ TEST_F(ProgramEnd, AFullScreenWindowDestroyedFromOutsideEndsTheRunWithStatusOneA
     }
 }
 
-TEST_F(ProgramEnd, TheDesktopModeComesBackWhenTheFullScreenRunIsKilled) {
+struct Kill {
+    const char* name;
+    bool wholeGroup;  // every process of the program's group, as timeout -s KILL does
+};
+
+void PrintTo(const Kill& kill, std::ostream* out) {
+    *out << kill.name;
+}
+
+class ProgramKilled : public ProgramEnd, public testing::WithParamInterface<Kill> {};
+
+TEST_P(ProgramKilled, TheDesktopModeComesBack) {
     startDesktopWithAddedMode();
     ASSERT_NE(startFullScreen(), 0u);
     // Nothing of the program itself can act on this signal.
-    kill(run.process.pid, SIGKILL);
+    kill(GetParam().wholeGroup ? -run.process.pid : run.process.pid, SIGKILL);
     ASSERT_TRUE(waitForExit(run.process, stepSeconds));
     EXPECT_TRUE(waitUntil([&] { return desktopModeShown(); }, endSeconds))
         << "the screen stays in the program's mode";
 }
+
+const Kill kills[] = {{"TheProcess", false}, {"ItsWholeProcessGroup", true}};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramKilled, testing::ValuesIn(kills),
+                         [](const testing::TestParamInfo<Kill>& info) { return info.param.name; });
+
+// Two of one kind may reach the program as one; two kinds always come as two.
+struct SignalPair {
+    const char* name;
+    int first;
+    int second;
+    bool secondToTheGroup;  // as timeout does: the program first, then its process group
+};
+
+void PrintTo(const SignalPair& pair, std::ostream* out) {
+    *out << pair.name;
+}
+
+class ProgramSignalledTwice : public ProgramEnd, public testing::WithParamInterface<SignalPair> {};
+
+// The second signal comes while the orderly end of the first is under way, well within its grace:
+// the end goes on as it would have, with no forced end and no message.
+TEST_P(ProgramSignalledTwice, EndsTheRunWithStatusZeroAndSaysNothing) {
+    ASSERT_TRUE(session.start(logDirectory));
+    const SignalPair pair = GetParam();
+    ASSERT_TRUE(run.start(session, "end", {"--window"}));
+    WindowPlace place;
+    ASSERT_NE(waitForProgramWindow(session, {632, 576, false}, place, startSeconds), 0u);
+    kill(run.process.pid, pair.first);
+    kill(pair.secondToTheGroup ? -run.process.pid : run.process.pid, pair.second);
+    double taken = 0.0;
+    ASSERT_TRUE(endsWithin(stepSeconds, taken)) << "still running after the signals";
+    EXPECT_EQ(run.process.exitStatus, 0) << readFile(run.log);
+    EXPECT_EQ(readFile(run.log).find("did not end"), std::string::npos) << readFile(run.log);
+}
+
+const SignalPair signalPairs[] = {
+    {"SigtermThenSigtermToTheGroup", SIGTERM, SIGTERM, true},
+    {"SigintThenSigterm", SIGINT, SIGTERM, false},
+    {"SighupThenSigtermToTheGroup", SIGHUP, SIGTERM, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalledTwice, testing::ValuesIn(signalPairs),
+                         [](const testing::TestParamInfo<SignalPair>& info) {
+                             return info.param.name;
+                         });
 
 struct Blow {
     const char* name;

@@ -112,6 +112,25 @@ TEST(ProgramCommandLine, VersionIsTheProjectsWithoutADisplay) {
     EXPECT_EQ(run.output, std::string("glimmerdale ") + GLIMMERDALE_PROJECT_VERSION + "\n");
 }
 
+// The help or the version lost on a full disk is a failure the caller must be told of.
+TEST(ProgramCommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatus1AndOneLine) {
+    for (const char* option : {"--help", "-h", "--version"}) {
+        const std::string directory = scratchDirectory("full");
+        const std::string log = directory + "/log";
+        ChildProcess child;
+        // Standard output to a device that refuses every write; standard error to the log.
+        ASSERT_TRUE(startChild(child,
+                               {"sh", "-c", "exec \"$0\" \"$1\" >/dev/full", programPath(), option},
+                               directory, "", log));
+        ASSERT_TRUE(waitForExit(child, stepSeconds)) << option;
+        EXPECT_EQ(child.exitStatus, 1) << option;
+        const std::string said = fileText(log);
+        EXPECT_EQ(said.rfind("glimmerdale: cannot write to standard output: ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        std::filesystem::remove_all(directory);
+    }
+}
+
 TEST(ProgramCommandLine, AWrongOptionOrValueEndsWithStatus2AndSaysWhich) {
     const std::vector<std::string> cases[] = {
         {"--frobnicate"}, {"--max-fps", "0"}, {"--display", "x"}, {"--snapshots", "/nowhere"}};
@@ -269,6 +288,31 @@ TEST_F(ProgramOption, DisplayPutsEveryWindowOnThatMonitor) {
     ASSERT_NE(waitForFramedWindow(1024, 0, 632, 576, place), 0u);
     ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(endsWithStatus(0));
+}
+
+// The second monitor is larger than the full-screen mode, so its mode changes, and the screen
+// must take both monitors' width again when the mode goes back: F1 and Escape each give it back.
+TEST_F(ProgramOption, FullScreenOnTheSecondMonitorGivesTheLayoutBackWhateverEndsIt) {
+    ASSERT_TRUE(session.startWithTwoMonitors(logDirectory, 1368, 768))
+        << "no two-monitor display server";
+    const std::string desktop = session.monitorLayout();
+    ASSERT_EQ(desktop, "2736x768: 1368x768+0+0 1368x768+1368+0");
+    const std::string changed = "2736x768: 1368x768+0+0 1024x768+1368+0";
+    ASSERT_TRUE(run.start(session, "run", {"--display", "1", "--fullscreen"}));
+    WindowPlace place;
+    ASSERT_NE(waitForWindow(1368, 0, 1024, 768, place), 0u);
+    EXPECT_EQ(session.monitorLayout(), changed);
+    ASSERT_TRUE(press("F1"));
+    ASSERT_NE(waitForFramedWindow(1368, 0, 1016, 704, place), 0u) << fileText(run.log);
+    EXPECT_EQ(session.monitorLayout(), desktop);
+    ASSERT_TRUE(press("F1"));
+    ASSERT_NE(waitForWindow(1368, 0, 1024, 768, place), 0u);
+    EXPECT_TRUE(waitUntil([&] { return session.monitorLayout() == changed; }, stepSeconds))
+        << session.monitorLayout();
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0)) << fileText(run.log);
+    EXPECT_EQ(fileText(run.log), "");
+    EXPECT_EQ(session.monitorLayout(), desktop);
 }
 
 struct RefusedCase {

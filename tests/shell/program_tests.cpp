@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -119,6 +120,17 @@ TEST_F(Program, AnsweredNoDrawsInAFramedWindowAtTheTopLeft) {
     RgbImage screen;
     ASSERT_TRUE(session.capture(window, screen));
     EXPECT_GT(contrast(screen), 10.0) << "the window shows no picture";
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+// Whoever closes the question did not want the mode change: it is the answer No.
+TEST_F(Program, TheQuestionClosedByItsCloseButtonDrawsInAFramedWindow) {
+    ASSERT_TRUE(probed.start(session, "x"));
+    ASSERT_TRUE(session.closeBox("Start FullScreen?", startSeconds)) << "no start-up question";
+    const ShownWindow shown = showWindow(session, probed, nullptr, {632, 576});
+    ASSERT_EQ(shown.failure, "");
+    expectFrameAtTopLeft(shown.place);
     ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(endsWithStatus(0));
 }
@@ -348,6 +360,37 @@ TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
     EXPECT_EQ(run.files(),
               (std::vector<std::string>{"snap_1016_x_704_2.png", "snap_1024_x_768_1.png",
                                         "snap_1024_x_768_3.png"}));
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+// Every window the program made holds resources on the server (its colormap among them); those
+// of a window that has gone must go with it, however many windows F1 has made.
+TEST_F(Program, F1LeavesTheServerHoldingNoMoreForTheProgramHoweverOftenItIsPressed) {
+    ASSERT_NE(startAndShowWindow({"--fullscreen"}, nullptr, {1024, 768, true}), 0u);
+    std::int64_t windows = 0;
+    // Pairs of presses: a window and back to full screen, so each count is taken in full screen.
+    auto switchTwice = [&](int pairs) {
+        for (int press = 0; press < 2 * pairs; ++press) {
+            windows = __atomic_load_n(&probed.counters->windowsCreated, __ATOMIC_ACQUIRE);
+            if (!waitForProgramFocus(session, stepSeconds) || !this->press("F1") ||
+                !probed.waitForWindowsCreated(windows + 1, stepSeconds)) {
+                return false;
+            }
+        }
+        return waitForWindow({1024, 768, true}) != 0 &&
+               drawingGoesOn(session.findWindow("Glimmerdale"));
+    };
+    ASSERT_TRUE(switchTwice(1));
+    std::map<std::string, long> few;
+    ASSERT_TRUE(session.clientResources(run.process.pid, few));
+    ASSERT_GT(few["WINDOW"], 0) << "the program's resources are not seen";
+    ASSERT_TRUE(switchTwice(6));
+    std::map<std::string, long> many;
+    ASSERT_TRUE(session.clientResources(run.process.pid, many));
+    for (const auto& [type, count] : many) {
+        EXPECT_LE(count, few[type]) << type << " after " << windows << " windows";
+    }
     ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(endsWithStatus(0));
 }
