@@ -278,7 +278,9 @@ bool XSession::clientResources(pid_t pid, std::map<std::string, long>& counts) {
         }
         int typeCount = 0;
         XResType* types = nullptr;
-        if (!XResQueryClientResources(display, ids[i].spec.client, &typeCount, &types)) {
+        // The client's id is the value's first member.
+        const XID client = reinterpret_cast<const XResClientIdSpec*>(&ids[i])->client;
+        if (!XResQueryClientResources(display, client, &typeCount, &types)) {
             read = false;
             continue;
         }
