@@ -317,18 +317,6 @@ TEST_F(ForeignWindow, KeepsToTheFrameRateAsked) {
     EXPECT_GE(seconds, frames / 11.0) << "more than 10 frames a second";
 }
 
-TEST_F(ForeignWindow, RootWithoutTheDaemonsWindowDrawsOnTheRootWindow) {
-    ASSERT_TRUE(start({"--root"}));
-    RgbImage screen;
-    ASSERT_TRUE(waitUntil(
-        [&] { return session.captureScreen(0, 0, 1024, 768, screen) && contrast(screen) > 10.0; },
-        startSeconds))
-        << readText(log);
-    expectWholePattern(screen);
-    ASSERT_EQ(kill(program.pid, SIGTERM), 0);
-    EXPECT_TRUE(endsWithStatus(0));
-}
-
 // A screen saver's window is unmapped while the desktop is in use: nothing is drawn into it then,
 // and drawing comes back with the window.
 TEST_F(ForeignWindow, DrawsNothingWhileTheWindowIsHidden) {
@@ -360,7 +348,7 @@ TEST_F(ForeignWindow, DrawsNothingWhileTheWindowIsHidden) {
 
 // Drawn on the desktop's own root window, the kaleidoscope goes with the run: the root shows what
 // it showed before.
-TEST_F(ForeignWindow, LeavesTheRootWindowAsItWasWhenItEnds) {
+TEST_F(ForeignWindow, RootWithoutTheDaemonsWindowDrawsOnTheRootWindowAndLeavesItAsItWas) {
     RgbImage before;
     ASSERT_TRUE(session.captureScreen(0, 0, 1024, 768, before));
     ASSERT_TRUE(start({"--root"}));
@@ -369,6 +357,7 @@ TEST_F(ForeignWindow, LeavesTheRootWindowAsItWasWhenItEnds) {
         [&] { return session.captureScreen(0, 0, 1024, 768, screen) && contrast(screen) > 10.0; },
         startSeconds))
         << readText(log);
+    expectWholePattern(screen);
     ASSERT_EQ(kill(program.pid, SIGTERM), 0);
     ASSERT_TRUE(endsWithStatus(0));
     EXPECT_TRUE(waitUntil(
