@@ -68,13 +68,17 @@ bool snapshotBesideTheScreen(XSession& session, ProbedRun& probed, Window window
     for (int attempt = 1; attempt <= 8; ++attempt) {
         const std::string name =
             probed.run.file("snap_" + size + "_" + std::to_string(attempt) + ".png");
+        const std::int64_t keys = probed.keysTaken();
         const std::int64_t framesBefore = probed.frames();
-        if (!session.xdotool({"key", "p"}) ||
-            !waitUntil([&] { return decodePng(name, snapshot); }, snapshotSeconds) ||
+        if (!session.xdotool({"key", "p"}) || probed.waitForKeyTaken(keys, snapshotSeconds) == 0 ||
             !session.capture(window, screen)) {
             return false;
         }
-        if (probed.frames() == framesBefore) {
+        const bool sameFrame = probed.frames() == framesBefore;
+        if (!waitUntil([&] { return decodePng(name, snapshot); }, snapshotSeconds)) {
+            return false;
+        }
+        if (sameFrame) {
             return true;
         }
     }

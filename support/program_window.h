@@ -42,8 +42,10 @@ ShownWindow startAndShowWindow(XSession& session, ProbedRun& probed,
                                const WindowWanted& wanted);
 
 // Takes snapshots with P, named snap_SIZE_N.png from N = 1 on (SIZE as "632_x_576"), until one
-// comes while the frame it holds is still the one on the screen: no frame was shown from before
-// the key until the window was captured after the file appeared. A run paced slowly
-// (--max-fps 1) gives that on most tries. True with both pictures; false after eight tries.
+// comes while the frame it holds is still the one on the screen: the window is captured as soon
+// as the program has taken the key, and no frame was shown from before the key until then. The
+// snapshot holds the frame shown when the key was taken, however long it then takes to write, so
+// a run paced slowly (--max-fps 1) gives that on most tries. True with both pictures; false after
+// eight tries.
 bool snapshotBesideTheScreen(XSession& session, ProbedRun& probed, Window window,
                              const std::string& size, RgbImage& snapshot, RgbImage& screen);
