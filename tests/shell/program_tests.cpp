@@ -470,10 +470,23 @@ TEST_F(Program, MinimisedItDrawsNothingAndWaitsWithoutProcessorTime) {
     // Once the program has taken the minimise it draws no further frame; measuring starts then.
     ASSERT_TRUE(waitUntil([&] { return probed.minimisesTaken() > minimises; }, stepSeconds))
         << "the program never saw its window minimised";
+    // A frame already under way when the minimise came may still be shown; then none comes.
+    std::int64_t frames = probed.frames();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::int64_t before = frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            frames = probed.frames();
+            return frames == before;
+        },
+        stepSeconds))
+        << "frames go on while minimised";
     const double before = processorSeconds(run.process.pid);
-    // Time passing while minimised is what is measured: the sleep is the test.
+    // Time passing while minimised is what is measured: the sleep is the test. A loaded machine
+    // only makes the program wait longer; the processor time it takes meanwhile is its own.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double used = processorSeconds(run.process.pid) - before;
+    EXPECT_EQ(probed.frames(), frames) << "frames drawn while minimised";
     EXPECT_LT(used, 0.3) << "seconds of processor time while minimised for 3 s";
 
     ASSERT_TRUE(session.xdotool({"windowactivate", "--sync", std::to_string(window)}));
