@@ -20,8 +20,10 @@ namespace {
 
 constexpr double startSeconds = 60.0;  // generous: a loaded machine is slow to start
 constexpr double stepSeconds = 30.0;   // for one window or box to come
-constexpr double endSeconds = 2.0;     // from the blow to the end of the process
-constexpr int desktopWidth = 1920;     // the screen's own mode, pixels
+// From the blow to the end of the process: a run that does not end hangs, and a loaded machine
+// may take some seconds. A run forced to end after its grace says so in its log.
+constexpr double endSeconds = 15.0;
+constexpr int desktopWidth = 1920;  // the screen's own mode, pixels
 constexpr int desktopHeight = 1080;
 
 std::string readFile(const std::string& path) {
@@ -235,6 +237,8 @@ TEST_F(ProgramEnd, ASignalDuringAnErrorBoxEndsTheRunWithoutWaitingForAnAnswer) {
     double taken = 0.0;
     ASSERT_TRUE(endsWithin(endSeconds, taken)) << "the box still waits for its answer";
     EXPECT_EQ(run.process.exitStatus, 1) << "the status of the run that could not make a window";
+    EXPECT_EQ(readFile(run.log).find("did not end after the signal"), std::string::npos)
+        << "the run was forced to end: " << readFile(run.log);
     EXPECT_TRUE(waitUntil([&] { return session.findWindow("Error") == 0; }, endSeconds))
         << "the error box outlives the program";
 }
