@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "imaging/program_icon.h"
 #include "scene/scene.h"
 #include "shell/display_mode.h"
 #include "shell/message_box.h"
@@ -36,6 +37,23 @@ SDL_Window* createWindowWithContextFormat(const char* title, int x, int y, int w
         window = SDL_CreateWindow(title, x, y, width, height, flags);
     }
     return window;
+}
+
+// The task bar and the window switcher show the program's own icon rather than a generic one.
+// Decoded once; a missing icon leaves the window manager's own.
+void giveProgramIcon(SDL_Window* window) {
+    static ProgramIcon icon;
+    static const bool decoded = decodeProgramIcon(icon);
+    if (!decoded) {
+        return;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels, programIconSide, programIconSide, 32,
+                                           programIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
 }
 
 // Requests SDL queued for the window may still be refused once it is gone (shell/platform.h).
@@ -125,6 +143,7 @@ bool createGLWindow(GLWindow& record, int& clientWidth, int& clientHeight) {
         return abandonCreation(record, modeChanged);
     }
     noteProgramWindowMade(record.window);
+    giveProgramIcon(record.window);
     SDL_SetWindowData(record.window, glWindowKey, &record);
     if (modeChanged && !applyDisplayMode(record.window, chosenMode)) {
         return abandonCreation(record, modeChanged);

@@ -13,7 +13,7 @@ class Surface;
 
 struct Application {
     void* instance;             // programInstance
-    const char* className;      // "OpenGL": the window's X11 class name
+    const char* className;      // the windows' class: the menu entry's id (programWindowClass)
     const RunOptions* options;  // the run's choices, set once by the entry
     Surface* surface;           // what the run draws on; it gives the first view's size
     SnapshotWriter* snapshots;  // writes the snapshots of P off the frame; null: on it

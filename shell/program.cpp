@@ -160,7 +160,7 @@ int runProgram(const RunOptions& options) {
     Application application = {};
     application.instance = programInstance;
     application.snapshots = &snapshots;
-    application.className = "OpenGL";
+    application.className = programWindowClass;
     application.options = &options;
     std::unique_ptr<Surface> surface = makeRunSurface(application);
     application.surface = surface.get();

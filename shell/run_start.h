@@ -2,6 +2,10 @@
 // monitor it runs on and that monitor's size.
 #pragma once
 
+// The class of every window the program makes, which the menu entry names as its StartupWMClass:
+// the entry's own id, so that docks and task bars put the window with its launcher.
+constexpr const char* programWindowClass = "io.glimmerdale.Glimmerdale";
+
 // Names the program to SDL, which passes the names on when it holds off the screen saver (the
 // desktop's power settings list them). Must come before SDL starts.
 void nameProgramToTheDesktop();

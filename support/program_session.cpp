@@ -1,5 +1,6 @@
 #include "support/program_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/Xfixes.h>
@@ -505,6 +506,35 @@ std::string XSession::windowClass(Window window) {
     XFree(hint.res_name);
     XFree(hint.res_class);
     return result;
+}
+
+bool XSession::windowIcon(Window window, int& width, int& height,
+                          std::vector<std::uint32_t>& argb) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) != Success ||
+        data == nullptr) {
+        return false;
+    }
+    // Format 32 comes as longs, whatever their width.
+    const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+    bool found = false;
+    if (format == 32 && count >= 2) {
+        width = int(values[0]);
+        height = int(values[1]);
+        const unsigned long pixels = (unsigned long)width * (unsigned long)height;
+        if (width > 0 && height > 0 && count >= 2 + pixels) {
+            argb.assign(values + 2, values + 2 + pixels);
+            found = true;
+        }
+    }
+    XFree(data);
+    return found;
 }
 
 bool XSession::capture(Window window, RgbImage& image) {

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -86,6 +87,9 @@ class XSession {
     // Keys typed go to this window.
     bool hasFocus(Window window);
     std::string windowClass(Window window);
+    // The window's first icon in _NET_WM_ICON: its size and its pixels as 0xAARRGGBB, rows from
+    // the top. False when it has none.
+    bool windowIcon(Window window, int& width, int& height, std::vector<std::uint32_t>& argb);
     // The window's pixels as on the screen.
     bool capture(Window window, RgbImage& image);
     // A rectangle of the screen, pixels.

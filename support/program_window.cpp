@@ -1,5 +1,10 @@
 #include "support/program_window.h"
 
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <fstream>
+
 #include "support/png_file.h"
 
 namespace {
@@ -83,4 +88,63 @@ bool snapshotBesideTheScreen(XSession& session, ProbedRun& probed, Window window
         }
     }
     return false;
+}
+
+namespace {
+
+std::string menuEntryWindowClass(const std::string& sourceDirectory) {
+    std::ifstream entry(sourceDirectory + "/assets/desktop/io.glimmerdale.Glimmerdale.desktop");
+    const std::string key = "StartupWMClass=";
+    for (std::string line; std::getline(entry, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return line.substr(key.size());
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string desktopIdentityFault(XSession& session, Window window,
+                                 const std::string& sourceDirectory) {
+    const std::string wanted = menuEntryWindowClass(sourceDirectory);
+    if (wanted.empty()) {
+        return "the menu entry names no StartupWMClass";
+    }
+    XClassHint hint = {};
+    if (!XGetClassHint(session.display, window, &hint)) {
+        return "the window has no class";
+    }
+    const std::string name = hint.res_name != nullptr ? hint.res_name : "";
+    const std::string className = hint.res_class != nullptr ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    if (name != wanted || className != wanted) {
+        return "the window's class is \"" + name + "\", \"" + className + "\", not " + wanted;
+    }
+    RgbImage installed;
+    const std::string iconPath =
+        sourceDirectory + "/assets/desktop/icons/64/io.glimmerdale.Glimmerdale.png";
+    if (!decodePng(iconPath, installed)) {
+        return "cannot read " + iconPath;
+    }
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+    if (!session.windowIcon(window, width, height, argb)) {
+        return "the window has no icon";
+    }
+    if (width != installed.width || height != installed.height) {
+        return "the window's icon is " + std::to_string(width) + " x " + std::to_string(height);
+    }
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        const std::uint32_t pixel = argb[i];
+        const float* rgb = &installed.pixels[i * 3];
+        if ((pixel >> 24) != 0xFF || ((pixel >> 16) & 0xFF) != std::uint32_t(std::lround(rgb[0])) ||
+            ((pixel >> 8) & 0xFF) != std::uint32_t(std::lround(rgb[1])) ||
+            (pixel & 0xFF) != std::uint32_t(std::lround(rgb[2]))) {
+            return "the window's icon differs from the installed one at pixel " + std::to_string(i);
+        }
+    }
+    return "";
 }

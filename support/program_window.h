@@ -49,3 +49,9 @@ ShownWindow startAndShowWindow(XSession& session, ProbedRun& probed,
 // eight tries.
 bool snapshotBesideTheScreen(XSession& session, ProbedRun& probed, Window window,
                              const std::string& size, RgbImage& snapshot, RgbImage& screen);
+
+// Why the window does not carry the program's identity on the desktop, or "" when it does: its
+// class (name and class) the StartupWMClass of the menu entry, and its icon the installed 64-pixel
+// icon, pixel for pixel, both read from the sources in sourceDirectory.
+std::string desktopIdentityFault(XSession& session, Window window,
+                                 const std::string& sourceDirectory);

@@ -18,6 +18,7 @@
 #include "support/png_file.h"
 #include "support/probed_run.h"
 #include "support/program_session.h"
+#include "support/program_window.h"
 
 namespace {
 
@@ -252,6 +253,7 @@ TEST_F(ProgramOption, DesktopFillsTheScreenAtItsOwnModeAndF1GoesToAWindowAndBack
     ASSERT_NE(window, 0u);
     EXPECT_EQ(place.frameWidth, 1280);
     EXPECT_EQ(place.frameHeight, 1024);
+    EXPECT_EQ(desktopIdentityFault(session, window, GLIMMERDALE_SOURCE_DIR), "");
     int width = 0;
     int height = 0;
     ASSERT_TRUE(session.displayMode(width, height));
@@ -263,7 +265,9 @@ TEST_F(ProgramOption, DesktopFillsTheScreenAtItsOwnModeAndF1GoesToAWindowAndBack
                           stepSeconds));
 
     ASSERT_TRUE(press("F1"));
-    ASSERT_NE(waitForFramedWindow(0, 0, 1272, 960, place), 0u);
+    const Window framed = waitForFramedWindow(0, 0, 1272, 960, place);
+    ASSERT_NE(framed, 0u);
+    EXPECT_EQ(desktopIdentityFault(session, framed, GLIMMERDALE_SOURCE_DIR), "");
     ASSERT_TRUE(session.displayMode(width, height));
     EXPECT_EQ(width, 1280);
     ASSERT_TRUE(press("F1"));

@@ -116,7 +116,7 @@ TEST_F(Program, AnsweredNoDrawsInAFramedWindowAtTheTopLeft) {
     Window window = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(window, 0u);
     expectFrameAtTopLeft(place);
-    EXPECT_EQ(session.windowClass(window), "OpenGL");
+    EXPECT_EQ(desktopIdentityFault(session, window, GLIMMERDALE_SOURCE_DIR), "");
     RgbImage screen;
     ASSERT_TRUE(session.capture(window, screen));
     EXPECT_GT(contrast(screen), 10.0) << "the window shows no picture";
@@ -336,6 +336,7 @@ TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
     Window full = startAndShowWindow({}, "Return", {1024, 768, true});
     ASSERT_NE(full, 0u);
     expectFrameless(place);
+    EXPECT_EQ(desktopIdentityFault(session, full, GLIMMERDALE_SOURCE_DIR), "");
     ASSERT_TRUE(session.xdotool({"mousemove", "512", "384"}));
     EXPECT_TRUE(waitUntil([&] { return session.cursorHidden(); }, stepSeconds)) << "cursor shown";
     ASSERT_TRUE(press("p"));
@@ -346,6 +347,7 @@ TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
     Window framed = waitForWindow({1016, 704, false, full});
     ASSERT_NE(framed, 0u);
     expectFrameAtTopLeft(place);
+    EXPECT_EQ(desktopIdentityFault(session, framed, GLIMMERDALE_SOURCE_DIR), "");
     ASSERT_TRUE(session.xdotool({"mousemove", "300", "300"}));
     EXPECT_TRUE(waitUntil([&] { return !session.cursorHidden(); }, stepSeconds)) << "cursor hidden";
     ASSERT_TRUE(press("p"));
@@ -355,6 +357,7 @@ TEST_F(Program, AnsweredYesRunsFullScreenAndF1SwitchesToAWindowAndBack) {
     Window again = waitForWindow({1024, 768, true, framed});
     ASSERT_NE(again, 0u);
     expectFrameless(place);
+    EXPECT_EQ(desktopIdentityFault(session, again, GLIMMERDALE_SOURCE_DIR), "");
     ASSERT_TRUE(press("p"));
     EXPECT_TRUE(waitForSnapshot("snap_1024_x_768_3.png", image));
     EXPECT_EQ(run.files(),
