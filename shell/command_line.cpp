@@ -88,6 +88,18 @@ constexpr CommandLineOption windowId(const char* name, const char* valueName, co
     return option;
 }
 
+constexpr CommandLineOption displayName(const char* name, const char* valueName,
+                                        const char* valueIs, std::string RunOptions::*field,
+                                        const char* help) {
+    CommandLineOption option{name};
+    option.kind = OptionKind::DisplayName;
+    option.valueName = valueName;
+    option.valueIs = valueIs;
+    option.displayName = field;
+    option.help = help;
+    return option;
+}
+
 // The words after the options. Its help is the usage's paragraph on them.
 constexpr CommandLineOption paths(const char* valueName,
                                   std::vector<std::string> RunOptions::*field, const char* help) {
@@ -244,6 +256,13 @@ std::string takeOption(const CommandLineOption& option, const char* value, Comma
             options.*option.windowId = id;
             return {};
         }
+        case OptionKind::DisplayName:
+            // Whether the display answers is known only when the run connects to it.
+            if (*value == '\0' || std::strpbrk(value, " \t\n\r") != nullptr) {
+                return optionRefusal(option);
+            }
+            options.*option.displayName = value;
+            return {};
         case OptionKind::Path:
             (options.*option.paths).emplace_back(value);
             return {};
@@ -261,8 +280,11 @@ const CommandLineOption commandLineOptions[] = {
     flag("desktop", 0, "start full screen at the desktop's size, no mode change", startOnDesktop),
     // Whether the display exists can be known only once the video system runs; the shell checks
     // it before any window or box opens.
-    wholeNumber("display", "N", 0, INT_MAX, "a display index is", &RunOptions::displayIndex,
+    wholeNumber("monitor", "N", 0, INT_MAX, "a monitor is", &RunOptions::monitorIndex,
                 "show every window on monitor N (0 is the first)"),
+    // As every X program takes it: -display :0 reaches that display, whatever DISPLAY says.
+    displayName("display", "NAME", "a display name is", &RunOptions::displayName,
+                "connect to the X display NAME (default: $DISPLAY)"),
     wholeNumber("max-fps", "N", 1, maxFramesPerSecondLimit, "frames per second are",
                 &RunOptions::maxFramesPerSecond, "draw at most N frames a second ({range})"),
     folder("snapshots", "DIR", &RunOptions::snapshotDirectory,
@@ -422,6 +444,8 @@ std::string optionRefusal(const CommandLineOption& option) {
             return subject + " a number from " + rangeText(option);
         case OptionKind::WindowId:
             return subject + " a number from " + rangeText(option) + ", decimal or 0x hexadecimal";
+        case OptionKind::DisplayName:
+            return subject + " a word such as :0 or host:1.0";
         default:
             return {};
     }

@@ -24,6 +24,7 @@ enum class OptionKind {
     Fraction,     // a decimal number, low to high
     Folder,       // an existing directory that the program may write into
     WindowId,     // an X11 window to draw in, decimal or hexadecimal after 0x, low to high
+    DisplayName,  // an X display to connect to, as $DISPLAY names one: ":0", "host:1.0"
     Path,         // any word: the photographs and folders that follow the options
 };
 
@@ -46,6 +47,7 @@ struct CommandLineOption {
     float RunOptions::*fraction = nullptr;                  // a fraction's field
     std::string RunOptions::*folder = nullptr;              // a folder's field
     unsigned long RunOptions::*windowId = nullptr;          // sets drawIntoForeignWindow as well
+    std::string RunOptions::*displayName = nullptr;         // a display name's field
     std::vector<std::string> RunOptions::*paths = nullptr;  // every word left, in its order
 };
 

@@ -90,10 +90,10 @@ bool abandonCreation(GLWindow& record, bool modeChanged) {
 int runDisplayIndex(const GLWindow& record) {
     const RunOptions* options =
         record.application != nullptr ? record.application->options : nullptr;
-    return options != nullptr ? options->displayIndex : 0;
+    return options != nullptr ? options->monitorIndex : 0;
 }
 
-// The top-left corner of the run's monitor (--display), where every window of the run goes; a
+// The top-left corner of the run's monitor (--monitor), where every window of the run goes; a
 // full-screen window covers the monitor it is placed on.
 SDL_Point monitorOrigin(const GLWindow& record) {
     SDL_Rect bounds = {};

@@ -94,7 +94,7 @@ OwnWindowSurface::~OwnWindowSurface() {
 
 bool OwnWindowSurface::prepare(int& exitStatus) {
     // A monitor that is not there is a wrong option, told before any box or window opens.
-    if (options.displayIndex != 0 && !checkDisplayIndex(options.displayIndex)) {
+    if (options.monitorIndex != 0 && !checkMonitorIndex(options.monitorIndex)) {
         exitStatus = commandLineMisused;
         return false;
     }
@@ -127,7 +127,7 @@ int OwnWindowSurface::videoRefused() {
 // that a full-screen start of that size gives.
 void OwnWindowSurface::firstViewSize(int& width, int& height) {
     if (options.startMode == StartMode::Desktop &&
-        desktopSize(options.displayIndex, width, height)) {
+        desktopSize(options.monitorIndex, width, height)) {
         glWindow.requestedWidth = width;
         glWindow.requestedHeight = height;
         glWindow.desktopFullscreen = 1;

@@ -9,6 +9,10 @@ class Surface;
 struct RunOptions;
 struct SDL_Window;
 
+// The display the run connects to, when the command line names one in place of the environment's
+// (--display): before anything connects, and for the helpers the run starts too.
+void useDisplayNamed(const char* name);
+
 // SDL's hints for the platform's video driver and the platform's error policy: before the video
 // system starts, so that SDL keeps that policy to put back as it quits, and again once it runs, in
 // place of SDL's own (shell/x11/x_errors.h tells the policy).

@@ -156,6 +156,9 @@ void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer) {
 }
 
 int runProgram(const RunOptions& options) {
+    if (!options.displayName.empty()) {
+        useDisplayNamed(options.displayName.c_str());
+    }
     SnapshotWriter snapshots;
     Application application = {};
     application.instance = programInstance;

@@ -11,7 +11,8 @@ enum class StartMode { Ask, Fullscreen, Window, Desktop };
 
 struct RunOptions {
     StartMode startMode = StartMode::Ask;  // how the first window is chosen
-    int displayIndex = 0;                  // SDL display index for every window of the run
+    int monitorIndex = 0;                  // SDL display index for every window of the run
+    std::string displayName;               // the X display to connect to; empty: $DISPLAY
     int maxFramesPerSecond = 0;            // 0: pace at the display's refresh only
     std::string snapshotDirectory;         // empty: the current directory
     bool drawIntoForeignWindow = false;  // --root / --window-id: a window the program does not own

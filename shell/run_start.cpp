@@ -11,7 +11,7 @@ void nameProgramToTheDesktop() {
     SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Showing a kaleidoscope");
 }
 
-bool checkDisplayIndex(int displayIndex) {
+bool checkMonitorIndex(int monitorIndex) {
     // Without a display the run's own start meets the fault and tells it.
     const bool wasRunning = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     if (!wasRunning && (!displayReachable() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)) {
@@ -21,16 +21,16 @@ bool checkDisplayIndex(int displayIndex) {
     if (!wasRunning) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    if (displayIndex < count) {
+    if (monitorIndex < count) {
         return true;
     }
     if (count == 1) {
         std::fprintf(stderr,
-                     "glimmerdale: --display %d: no such display; there is only display 0\n",
-                     displayIndex);
+                     "glimmerdale: --monitor %d: no such monitor; there is only monitor 0\n",
+                     monitorIndex);
     } else {
-        std::fprintf(stderr, "glimmerdale: --display %d: no such display; there are 0 to %d\n",
-                     displayIndex, count - 1);
+        std::fprintf(stderr, "glimmerdale: --monitor %d: no such monitor; there are 0 to %d\n",
+                     monitorIndex, count - 1);
     }
     std::fprintf(stderr, "Try 'glimmerdale --help' for the options.\n");
     return false;

@@ -10,8 +10,8 @@ constexpr const char* programWindowClass = "io.glimmerdale.Glimmerdale";
 // desktop's power settings list them). Must come before SDL starts.
 void nameProgramToTheDesktop();
 
-// Whether the SDL display index exists; writes the error line when it does not. Starts and
-// stops SDL's video for the question when the video system is not running yet.
-bool checkDisplayIndex(int displayIndex);
+// Whether the monitor (SDL's display index) exists; writes the error line when it does not.
+// Starts and stops SDL's video for the question when the video system is not running yet.
+bool checkMonitorIndex(int monitorIndex);
 // The size of the monitor's current mode, pixels. The video system must be running.
 bool desktopSize(int displayIndex, int& width, int& height);

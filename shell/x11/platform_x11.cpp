@@ -70,6 +70,11 @@ void takePlatformErrors() {
     endRunOnXErrors();
 }
 
+void useDisplayNamed(const char* name) {
+    // Xlib and SDL's X11 driver both connect to what DISPLAY names.
+    setenv("DISPLAY", name, 1);
+}
+
 bool displayReachable() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {

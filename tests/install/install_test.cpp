@@ -74,7 +74,7 @@ std::vector<std::string> taggedLines(const std::string& report, const std::strin
 }
 
 // The options a usage or a rendered manual lists, each with its value's placeholder: every line
-// whose first word is an option ("-h, --help", "--display N"), from the first such line on.
+// whose first word is an option ("-h, --help", "--monitor N"), from the first such line on.
 std::set<std::string> listedOptions(const std::string& text) {
     std::set<std::string> options;
     std::istringstream in(text);

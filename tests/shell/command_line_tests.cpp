@@ -81,7 +81,8 @@ TEST(CommandLine, WithoutArgumentsEveryChoiceKeepsItsDefault) {
     const RunOptions& options = result.line.options;
     const RunOptions defaults;
     EXPECT_EQ(options.startMode, StartMode::Ask);
-    EXPECT_EQ(options.displayIndex, defaults.displayIndex);
+    EXPECT_EQ(options.monitorIndex, defaults.monitorIndex);
+    EXPECT_EQ(options.displayName, "");
     EXPECT_EQ(options.maxFramesPerSecond, defaults.maxFramesPerSecond);
     EXPECT_EQ(options.snapshotDirectory, defaults.snapshotDirectory);
     EXPECT_FALSE(result.line.helpWanted);
@@ -120,15 +121,29 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{{"--full"}, StartMode::Fullscreen}));  // an unambiguous prefix
 
 TEST(CommandLine, ValuesAreTakenAsTheNextWordOrAfterAnEqualsSign) {
-    Parse result = parse({"--display", "1", "-max-fps=20"});
+    Parse result = parse({"--monitor", "1", "-max-fps=20"});
     ASSERT_TRUE(result.accepted) << result.errors;
-    EXPECT_EQ(result.line.options.displayIndex, 1);
+    EXPECT_EQ(result.line.options.monitorIndex, 1);
     EXPECT_EQ(result.line.options.maxFramesPerSecond, 20);
 
-    result = parse({"--max-fps=1", "--max-fps", "1000", "--display=0", "-display", "7"});
+    result = parse({"--max-fps=1", "--max-fps", "1000", "--monitor=0", "-monitor", "7"});
     ASSERT_TRUE(result.accepted) << result.errors;
     EXPECT_EQ(result.line.options.maxFramesPerSecond, 1000);
-    EXPECT_EQ(result.line.options.displayIndex, 7);
+    EXPECT_EQ(result.line.options.monitorIndex, 7);
+}
+
+// As X programs take it: the display to connect to, with one dash or two.
+TEST(CommandLine, TheDisplayIsTheXDisplayToConnectTo) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"-display", ":0"}, {"--display", ":0"}, {"--display=:0"}}) {
+        Parse result = parse(words);
+        ASSERT_TRUE(result.accepted) << result.errors;
+        EXPECT_EQ(result.line.options.displayName, ":0");
+        EXPECT_EQ(result.line.options.monitorIndex, 0);
+    }
+    Parse remote = parse({"-display", "host.example:1.0", "--display", "localhost:12"});
+    ASSERT_TRUE(remote.accepted) << remote.errors;
+    EXPECT_EQ(remote.line.options.displayName, "localhost:12") << "the last one wins";
 }
 
 TEST(CommandLine, TheRenderScaleIsAFractionOfTheViewFromAQuarterToTheWhole) {
@@ -204,14 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{{"--window", "--colour=red"}, "'--colour'"},
                     RefusalCase{{"--d"}, "'--d'"},  // desktop or display
                     RefusalCase{{"--display"}, "'--display' needs a value"},
+                    RefusalCase{{"--monitor"}, "'--monitor' needs a value"},
                     RefusalCase{{"--max-fps"}, "'--max-fps' needs a value"},
                     RefusalCase{{"--snapshots"}, "'--snapshots' needs a value"},
                     RefusalCase{{"--help=yes"}, "'--help' takes no value"},
                     RefusalCase{{"--window=1"}, "'--window' takes no value"},
-                    RefusalCase{{"--display", "-1"}, "--display -1"},
-                    RefusalCase{{"--display", "one"}, "--display one"},
-                    RefusalCase{{"--display", "1.5"}, "--display 1.5"},
-                    RefusalCase{{"--display", "99999999999"}, "--display 99999999999"},
+                    RefusalCase{{"--monitor", "-1"}, "--monitor -1"},
+                    RefusalCase{{"--monitor", "one"}, "--monitor one"},
+                    RefusalCase{{"--monitor", "1.5"}, "--monitor 1.5"},
+                    RefusalCase{{"--monitor", "99999999999"}, "--monitor 99999999999"},
+                    RefusalCase{{"--display="}, "--display "},
+                    RefusalCase{{"--display", ":0 :1"}, "--display :0 :1"},
                     RefusalCase{{"--max-fps", "0"}, "--max-fps 0"},
                     RefusalCase{{"--max-fps", "1001"}, "--max-fps 1001"},
                     RefusalCase{{"--max-fps", "20fps"}, "--max-fps 20fps"},
@@ -392,10 +410,13 @@ TEST_P(ExactRefusal, TheKindAndRangeOfTheOptionWordTheRefusal) {
 INSTANTIATE_TEST_SUITE_P(
     Words, ExactRefusal,
     testing::Values(
-        ExactRefusalCase{{"--display", "-1"},
-                         "glimmerdale: --display -1: a display index is a whole number from 0"},
-        ExactRefusalCase{{"--display", "\t1"},
-                         "glimmerdale: --display \t1: a display index is a whole number from 0"},
+        ExactRefusalCase{{"--monitor", "-1"},
+                         "glimmerdale: --monitor -1: a monitor is a whole number from 0"},
+        ExactRefusalCase{{"--monitor", "\t1"},
+                         "glimmerdale: --monitor \t1: a monitor is a whole number from 0"},
+        ExactRefusalCase{{"--display", "\t:0"},
+                         "glimmerdale: --display \t:0: a display name is a word such as :0 or "
+                         "host:1.0"},
         ExactRefusalCase{
             {"--max-fps", "+20"},
             "glimmerdale: --max-fps +20: frames per second are a whole number from 1 to 1000"},
@@ -486,7 +507,8 @@ TEST(CommandLine, EachOptionsLineOfTheUsageNamesItsValueAndRange) {
     const std::string usage = printed(printUsage);
     for (const char* line :
          {"  -h, --help            show this help and exit\n",
-          "      --display N       show every window on monitor N (0 is the first)\n",
+          "      --monitor N       show every window on monitor N (0 is the first)\n",
+          "      --display NAME    connect to the X display NAME (default: $DISPLAY)\n",
           "      --max-fps N       draw at most N frames a second (1 to 1000)\n",
           "      --snapshots DIR   write the snapshots of P into DIR (default: here)\n",
           "      --render-scale F  draw at F (0.25 to 1) of the view's size, then stretch\n",

@@ -98,9 +98,9 @@ TEST(ProgramCommandLine, HelpListsEveryOptionWithoutADisplay) {
     PlainRun run = runWithoutDisplay({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.rfind("Usage: glimmerdale [OPTIONS]", 0), 0u) << run.output;
-    const std::set<std::string> expected = {"--help",    "--version",  "--fullscreen",
-                                            "--window",  "--desktop",  "--display",
-                                            "--max-fps", "--snapshots"};
+    const std::set<std::string> expected = {"--help",    "--version", "--fullscreen",
+                                            "--window",  "--desktop", "--monitor",
+                                            "--display", "--max-fps", "--snapshots"};
     std::set<std::string> listed = listedOptions(run.output);
     for (const std::string& name : expected) {
         EXPECT_EQ(listed.count(name), 1u) << name << " missing from\n" << run.output;
@@ -135,7 +135,7 @@ TEST(ProgramCommandLine, HelpAndVersionThatCannotBeWrittenEndWithStatus1AndOneLi
 
 TEST(ProgramCommandLine, AWrongOptionOrValueEndsWithStatus2AndSaysWhich) {
     const std::vector<std::string> cases[] = {
-        {"--frobnicate"}, {"--max-fps", "0"}, {"--display", "x"}, {"--snapshots", "/nowhere"}};
+        {"--frobnicate"}, {"--max-fps", "0"}, {"--monitor", "x"}, {"--snapshots", "/nowhere"}};
     for (const std::vector<std::string>& arguments : cases) {
         PlainRun run = runWithoutDisplay(arguments);
         EXPECT_EQ(run.status, 2) << arguments[0];
@@ -156,6 +156,11 @@ TEST(ProgramCommandLine, WithoutADisplayOneLineSaysSoAndTheStatusIs255) {
     PlainRun unreachable = runWithoutDisplay({"--window"}, ":4095");
     EXPECT_EQ(unreachable.status, 255);
     EXPECT_EQ(unreachable.output, "glimmerdale: cannot open the X11 display ':4095'\n");
+
+    // The display named on the command line is the one tried, whatever DISPLAY says.
+    PlainRun named = runWithoutDisplay({"-display", ":4094", "--window"}, ":4095");
+    EXPECT_EQ(named.status, 255);
+    EXPECT_EQ(named.output, "glimmerdale: cannot open the X11 display ':4094'\n");
 }
 
 // Runs on a display server of the test's own choosing.
@@ -279,9 +284,31 @@ TEST_F(ProgramOption, DesktopFillsTheScreenAtItsOwnModeAndF1GoesToAWindowAndBack
     EXPECT_TRUE(endsWithStatus(0));
 }
 
-TEST_F(ProgramOption, DisplayPutsEveryWindowOnThatMonitor) {
+// -display NAME as every X program takes it: the run's windows go to that display, not to the one
+// the environment names.
+TEST_F(ProgramOption, DisplayConnectsToTheXDisplayNamed) {
+    ASSERT_TRUE(session.start(logDirectory));
+    XSession other;
+    ASSERT_TRUE(other.start(logDirectory + "/other", "800x600x24")) << "no second display server";
+    ASSERT_TRUE(run.start(session, "run", {"-display", other.displayName, "--window"}));
+    WindowPlace place;
+    Window window = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = other.findWindow("Glimmerdale");
+            return window != 0 && other.windowPlace(window, place) && place.width == 632;
+        },
+        startSeconds))
+        << "no window on " << other.displayName;
+    EXPECT_TRUE(other.drawingGoesOn(window, stepSeconds));
+    EXPECT_EQ(session.findWindow("Glimmerdale"), 0u) << "a window on the environment's display";
+    kill(run.process.pid, SIGTERM);
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+TEST_F(ProgramOption, MonitorPutsEveryWindowOnThatMonitor) {
     ASSERT_TRUE(session.startWithTwoMonitors(logDirectory)) << "no two-monitor display server";
-    ASSERT_TRUE(run.start(session, "run", {"--display", "1", "--desktop"}));
+    ASSERT_TRUE(run.start(session, "run", {"--monitor", "1", "--desktop"}));
     WindowPlace place;
     ASSERT_NE(waitForWindow(1024, 0, 1024, 768, place), 0u);
     ASSERT_TRUE(press("F1"));
@@ -289,7 +316,7 @@ TEST_F(ProgramOption, DisplayPutsEveryWindowOnThatMonitor) {
     ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(endsWithStatus(0));
 
-    ASSERT_TRUE(run.startAgain(session, {"-display", "1", "-window"}));
+    ASSERT_TRUE(run.startAgain(session, {"-monitor", "1", "-window"}));
     ASSERT_NE(waitForFramedWindow(1024, 0, 632, 576, place), 0u);
     ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(endsWithStatus(0));
@@ -303,7 +330,7 @@ TEST_F(ProgramOption, FullScreenOnTheSecondMonitorGivesTheLayoutBackWhateverEnds
     const std::string desktop = session.monitorLayout();
     ASSERT_EQ(desktop, "2736x768: 1368x768+0+0 1368x768+1368+0");
     const std::string changed = "2736x768: 1368x768+0+0 1024x768+1368+0";
-    ASSERT_TRUE(run.start(session, "run", {"--display", "1", "--fullscreen"}));
+    ASSERT_TRUE(run.start(session, "run", {"--monitor", "1", "--fullscreen"}));
     WindowPlace place;
     ASSERT_NE(waitForWindow(1368, 0, 1024, 768, place), 0u);
     EXPECT_EQ(session.monitorLayout(), changed);
@@ -328,7 +355,7 @@ struct RefusedCase {
 TEST_F(ProgramOption, ARefusedCommandLineOpensNoBoxAndNoWindow) {
     ASSERT_TRUE(session.start(logDirectory));
     const RefusedCase cases[] = {
-        {{"--display", "1"}, "glimmerdale: --display 1: no such display; there is only display 0"},
+        {{"--monitor", "1"}, "glimmerdale: --monitor 1: no such monitor; there is only monitor 0"},
         {{"--window", "--max-fps", "0"},
          "glimmerdale: --max-fps 0: frames per second are a whole number from 1 to 1000"},
         {{"--fullscreen", "--colour"}, "glimmerdale: unknown option '--colour'"}};
