@@ -135,6 +135,21 @@ class DesktopInstall : public testing::Test {
         }
     }
 
+    // The desktop's own index of the menu entries by type, made as a package's installation
+    // makes it, offers the program for every photograph it reads and takes no folders away from
+    // the file manager.
+    void expectOfferedForPhotographs(const std::string& applications) {
+        CommandResult index =
+            runShell("update-desktop-database " + shellQuoted(applications) + " 2>&1");
+        ASSERT_EQ(index.status, 0) << index.output;
+        auto types = desktopEntry(applications + "/mimeinfo.cache", "MIME Cache");
+        for (const char* type : {"image/jpeg", "image/png"}) {
+            EXPECT_EQ(types[type], std::string(appId) + ".desktop;") << type;
+        }
+        EXPECT_EQ(types.count("inode/directory"), 0u) << "the entry would open folders";
+        fs::remove(applications + "/mimeinfo.cache");
+    }
+
     // Everything an installed tree under root (a prefix, or an unpacked package's /usr) must
     // hold, as a user's desktop will look for it.
     void expectDesktopTree(const std::string& root) {
@@ -152,8 +167,11 @@ class DesktopInstall : public testing::Test {
         auto entry = desktopEntry(entryPath);
         EXPECT_EQ(entry["Type"], "Application");
         EXPECT_EQ(entry["Name"], "Glimmerdale");
-        EXPECT_EQ(entry["Exec"], "glimmerdale") << "the entry starts the installed program";
+        // The files or folders the file manager hands it follow the program's name, as PATHs.
+        EXPECT_EQ(entry["Exec"], "glimmerdale %F") << "the entry starts the installed program";
         EXPECT_EQ(entry["Icon"], appId);
+        EXPECT_EQ(entry["StartupWMClass"], appId) << "the class the program's windows carry";
+        expectOfferedForPhotographs(root + "/share/applications");
         EXPECT_NE(entry["Categories"].find("Graphics;"), std::string::npos);
         EXPECT_EQ(entry["Actions"], "full-screen;window;");
         auto fullScreen = desktopEntry(entryPath, "Desktop Action full-screen");
