@@ -34,8 +34,27 @@ float SceneClock::tick() {
 }
 
 std::int64_t SceneClock::read() {
-    if (!repeating) {
+    if (paused) {
+        lastCount = pausedCount;
+    } else if (!repeating) {
         lastCount = clockCounter.read();
     }
     return lastCount;
+}
+
+void SceneClock::pause() {
+    if (paused) {
+        return;
+    }
+    pausedCount = repeating ? lastCount : clockCounter.read();
+    paused = true;
+}
+
+void SceneClock::resume() {
+    if (!paused) {
+        return;
+    }
+    paused = false;
+    // The time paused is taken off the clock's start, so the reading goes on from where it stood.
+    startCount += clockCounter.read() - pausedCount;
 }

@@ -19,19 +19,27 @@ std::int64_t monotonicCounterFrequency();  // 1e9
 extern ClockCounter clockCounter;
 
 struct SceneClock {
-    bool started;             // the clock has been started in this process
-    std::int64_t startCount;  // counter value when it started
-    std::int64_t frequency;   // counts per second
-    std::int64_t lastCount;   // counter value of the last reading
-    bool repeating;           // readings give lastCount again; only while a frame is redrawn
+    bool started;              // the clock has been started in this process
+    std::int64_t startCount;   // counter value when it started
+    std::int64_t frequency;    // counts per second
+    std::int64_t lastCount;    // counter value of the last reading
+    bool repeating;            // readings give lastCount again; only while a frame is redrawn
+    bool paused;               // time stands still: readings give pausedCount
+    std::int64_t pausedCount;  // counter value when the pause began
 
     // A new scene's starting time in seconds: 0 for the first scene, the running time later.
     float start();
     // The time now in seconds, in whole milliseconds since the clock started.
     float tick();
 
-    // The counter now, or the last reading again while repeating.
+    // The counter now, or the last reading again while repeating, or the pause's start while
+    // paused.
     std::int64_t read();
+
+    // Stops the time where it is, and lets it go on from there: the time after the pause is the
+    // time before it, as if the pause had not been. Each does nothing when already so.
+    void pause();
+    void resume();
 };
 
 // The one clock of the process, started by its first scene and read by every later one.

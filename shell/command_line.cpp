@@ -536,8 +536,9 @@ void printUsage(std::FILE* out) {
                    "last one wins.");
     printParagraph(out, softwareRendererParagraph());
     printParagraph(out,
-                   "Keys: 1 to 7 pick a symmetry, P saves a snapshot, F1 switches between full "
-                   "screen and window, Escape quits.");
+                   "Keys: 1 to 7 pick a symmetry, P saves a snapshot, F1 (or F11, f, a "
+                   "double-click) switches between full screen and window, Space pauses and "
+                   "resumes, Escape quits.");
 }
 
 void printVersion(std::FILE* out) {

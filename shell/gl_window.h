@@ -31,6 +31,7 @@ struct GLWindow {
     int fullscreen;            // 1 while this window holds a changed display mode
     int desktopFullscreen;     // 1: full screen keeps the desktop's own mode (--desktop)
     int visible;               // 1 while shown and not minimised: frames are drawn only then
+    int frameWanted;           // 1: the view changed or a key acted, so a paused scene is drawn
 };
 
 extern GLWindow*

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "scene/scene_clock.h"
 #include "shell/command_line.h"
 #include "shell/message_box.h"
 #include "shell/platform.h"
@@ -139,6 +140,7 @@ void OwnWindowSurface::firstViewSize(int& width, int& height) {
 
 bool OwnWindowSurface::make(int& width, int& height) {
     glWindow.fullscreen = fullscreenRequested;
+    glWindow.frameWanted = 1;
     if (!createGLWindow(glWindow, width, height)) {
         // A run that could not show itself is a failure, not a success.
         showErrorBox("Error Creating OpenGL Window", noWindowStatus);
@@ -172,8 +174,13 @@ int OwnWindowSurface::refreshRate() {
     return SDL_GetWindowDisplayMode(glWindow.window, &mode) == 0 ? mode.refresh_rate : 0;
 }
 
+bool OwnWindowSurface::visible() const {
+    return glWindow.visible != 0 && (!sceneClock.paused || glWindow.frameWanted != 0);
+}
+
 void OwnWindowSurface::swap() {
     SDL_GL_SwapWindow(glWindow.window);
+    glWindow.frameWanted = 0;
 }
 
 void OwnWindowSurface::end() {

@@ -24,7 +24,8 @@ class OwnWindowSurface : public Surface {
     void showScene(Scene* scene) override { glWindow.scene = scene; }
     SurfaceTurn takeEvent(bool wait) override;
     void waitForEvent(std::int64_t nanoseconds) override;
-    bool visible() const override { return glWindow.visible != 0; }
+    // While the scene is paused a frame is drawn only when something changed what it shows.
+    bool visible() const override;
     int refreshRate() override;
     void swap() override;
     void end() override;

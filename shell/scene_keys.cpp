@@ -33,3 +33,11 @@ void snapshotCommand(GLWindow& record, bool repeated) {
         saveSnapshot(record.scene->viewWidth, record.scene->viewHeight, directory);
     }
 }
+
+void pauseCommand(GLWindow&) {
+    if (sceneClock.paused) {
+        sceneClock.resume();
+    } else {
+        sceneClock.pause();
+    }
+}

@@ -1,4 +1,5 @@
-// The key commands that act on the scene: the digit keys pick a symmetry, P saves a snapshot.
+// The key commands that act on the scene: the digit keys pick a symmetry, P saves a snapshot,
+// Space pauses.
 #pragma once
 
 struct GLWindow;
@@ -9,3 +10,7 @@ void selectSymmetryCommand(GLWindow& record, int index);
 // has a snapshot writer; repeated: the key is held, and its repeat is let go while a snapshot is
 // still being written.
 void snapshotCommand(GLWindow& record, bool repeated);
+// Stops the scene's time where it is, or lets it go on from there when it is stopped: the
+// symmetries' schedule and the tiles go on where they were. The run draws no frame while paused
+// unless the view changes.
+void pauseCommand(GLWindow& record);

@@ -20,6 +20,10 @@ const KeyTableRow keyTable[] = {
     {SDLK_F1, SDLK_F1, KeyCommand::toggleFullscreen},
     {SDLK_1, SDLK_7, KeyCommand::selectSymmetry},
     {SDLK_p, SDLK_p, KeyCommand::snapshot},
+    // The keys other programs switch full screen and pause with, beside the program's own.
+    {SDLK_F11, SDLK_F11, KeyCommand::toggleFullscreen},
+    {SDLK_f, SDLK_f, KeyCommand::toggleFullscreen},
+    {SDLK_SPACE, SDLK_SPACE, KeyCommand::pause},
 };
 
 // The toggle's second half: this window ends, and the outer loop, still looping, makes the next
@@ -32,17 +36,23 @@ void flipModeAndEndWindow(GLWindow& record) {
 void handleWindowEvent(GLWindow& record, const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_SHOWN:
+            record.frameWanted = 1;
             refuseScreenSaver(record.window, true);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            record.frameWanted = 1;
             break;
         case SDL_WINDOWEVENT_HIDDEN:
             refuseScreenSaver(record.window, false);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            record.frameWanted = 1;
             reshapeScene(event.data1, event.data2);
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: {
             record.visible = 1;
+            record.frameWanted = 1;
             refuseScreenSaver(record.window, true);
             int width = 0;
             int height = 0;
@@ -87,7 +97,10 @@ KeyCommand keyCommand(SDL_Keycode key) {
 }
 
 void runKeyCommand(GLWindow& record, SDL_Keycode key, bool repeated) {
-    switch (keyCommand(key)) {
+    const KeyCommand command = keyCommand(key);
+    // What a key did is shown even while the scene is paused.
+    record.frameWanted = command != KeyCommand::none ? 1 : record.frameWanted;
+    switch (command) {
         case KeyCommand::terminate:
             terminateApplication(record);
             break;
@@ -99,6 +112,12 @@ void runKeyCommand(GLWindow& record, SDL_Keycode key, bool repeated) {
             break;
         case KeyCommand::snapshot:
             snapshotCommand(record, repeated);
+            break;
+        case KeyCommand::pause:
+            // A held Space would pause and resume by turns at the key's repeat.
+            if (!repeated) {
+                pauseCommand(record);
+            }
             break;
         case KeyCommand::none:
             break;
@@ -146,6 +165,10 @@ void windowProc(const SDL_Event& event) {
             runKeyCommand(*record, commandKeyCode(event.key.keysym.sym, event.key.keysym.scancode),
                           event.key.repeat != 0);
         }
+    } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT &&
+               event.button.clicks == 2) {
+        // A double-click switches full screen, as in the players people know.
+        requestFullscreenToggle(*record);
     } else if (event.type == WM_TOGGLEFULLSCREEN) {
         flipModeAndEndWindow(*record);
     }

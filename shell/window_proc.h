@@ -11,9 +11,10 @@ union SDL_Event;
 enum class KeyCommand {
     none,
     terminate,         // Escape: the run ends
-    toggleFullscreen,  // F1: the next window has the other display mode
+    toggleFullscreen,  // F1, F11, f: the next window has the other display mode
     selectSymmetry,    // 1 to 7 of the main keyboard
     snapshot,          // P
+    pause,             // Space: the picture holds still, and goes on from there when pressed again
 };
 
 // The command of a key by its key code (the key, not the character); keypad digits have none.

@@ -56,6 +56,27 @@ TEST_F(SceneClockTest, LaterSceneContinuesTheRunningTime) {
     EXPECT_EQ(timeAfterSeconds(96.0), float(96000 * double(0.001f)));
 }
 
+// A pause holds the time where it was, and the time goes on from there, not from where the
+// clock on the wall has got to; pausing or resuming twice changes nothing.
+TEST_F(SceneClockTest, APauseHoldsTheTimeAndItGoesOnFromThere) {
+    timeAfterSeconds(10.0);
+    sceneClock.pause();
+    EXPECT_EQ(timeAfterSeconds(15.0), 10.0f);
+    sceneClock.pause();
+    EXPECT_EQ(timeAfterSeconds(20.0), 10.0f);
+    sceneClock.resume();
+    EXPECT_EQ(sceneClock.tick(), 10.0f);
+    EXPECT_EQ(timeAfterSeconds(21.5), float(11500 * double(0.001f)));
+    sceneClock.resume();
+    EXPECT_EQ(timeAfterSeconds(22.5), float(12500 * double(0.001f)));
+    // A later scene of the run starts at the paused time too.
+    sceneClock.pause();
+    setManualClock(40.0);
+    scene.reset();
+    scene = std::make_unique<Scene>(64, 48, createEffect);
+    EXPECT_EQ(scene->time, float(12500 * double(0.001f)));
+}
+
 TEST_F(SceneClockTest, LongRunsAdvanceInTheStepsAFloatCanHold) {
     struct Case {
         double from;  // seconds

@@ -24,6 +24,9 @@ const KeyCase keyCases[] = {
     {SDLK_4, KeyCommand::selectSymmetry},
     {SDLK_7, KeyCommand::selectSymmetry},
     {SDLK_p, KeyCommand::snapshot},
+    {SDLK_F11, KeyCommand::toggleFullscreen},
+    {SDLK_f, KeyCommand::toggleFullscreen},
+    {SDLK_SPACE, KeyCommand::pause},
     // Neighbours of the commands and the keypad's digits do nothing.
     {SDLK_0, KeyCommand::none},
     {SDLK_8, KeyCommand::none},
@@ -34,6 +37,9 @@ const KeyCase keyCases[] = {
     {SDLK_q, KeyCommand::none},
     {SDLK_F2, KeyCommand::none},
     {SDLK_F4, KeyCommand::none},
+    {SDLK_F10, KeyCommand::none},
+    {SDLK_F12, KeyCommand::none},
+    {SDLK_g, KeyCommand::none},
     {SDLK_RETURN, KeyCommand::none},
 };
 

@@ -398,6 +398,68 @@ TEST_F(Program, F1LeavesTheServerHoldingNoMoreForTheProgramHoweverOftenItIsPress
     EXPECT_TRUE(endsWithStatus(0));
 }
 
+// The keys and the click other programs switch full screen with do what F1 does.
+TEST_F(Program, F11FAndADoubleClickSwitchFullScreenAsF1Does) {
+    Window full = startAndShowWindow({}, "Return", {1024, 768, true});
+    ASSERT_NE(full, 0u);
+    ASSERT_TRUE(press("F11"));
+    Window framed = waitForWindow({1016, 704, false, full});
+    ASSERT_NE(framed, 0u);
+    expectFrameAtTopLeft(place);
+    ASSERT_TRUE(press("f"));
+    Window again = waitForWindow({1024, 768, true, framed});
+    ASSERT_NE(again, 0u);
+    expectFrameless(place);
+    ASSERT_TRUE(session.xdotool({"mousemove", "--window", std::to_string(again), "500", "300"}));
+    ASSERT_TRUE(session.xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    ASSERT_NE(waitForWindow({1016, 704, false, again}), 0u);
+    expectFrameAtTopLeft(place);
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+// Space holds the picture still: no frames and no processor time while paused, the scene's time
+// where it stood, so that a snapshot then is the same picture however long the pause; Space again
+// lets it go on.
+TEST_F(Program, SpacePausesThePictureAndLetsItGoOn) {
+    Window window = startAndShowWindow({"--window"}, nullptr, {632, 576});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(press("space"));
+    std::int64_t frames = probed.frames();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::int64_t before = frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            frames = probed.frames();
+            return frames == before;
+        },
+        stepSeconds))
+        << "frames go on while paused";
+    RgbImage paused;
+    ASSERT_TRUE(press("p"));
+    ASSERT_TRUE(waitForSnapshot("snap_632_x_576_1.png", paused));
+    ASSERT_TRUE(probed.waitForMoreFrames(0, stepSeconds));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    frames = probed.frames();
+    const double before = processorSeconds(run.process.pid);
+    // Time passing while paused is what is measured: the sleep is the test.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(probed.frames(), frames) << "frames drawn while paused";
+    EXPECT_LT(processorSeconds(run.process.pid) - before, 0.3)
+        << "seconds of processor time while paused for 3 s";
+    RgbImage later;
+    ASSERT_TRUE(press("p"));
+    ASSERT_TRUE(waitForSnapshot("snap_632_x_576_2.png", later));
+    EXPECT_EQ(meanDifference(paused, later), 0.0) << "the picture moved while paused";
+
+    // That the time then goes on from where it stood is the scene clock's (its own tests); here
+    // the frames come again.
+    ASSERT_TRUE(press("space"));
+    ASSERT_TRUE(drawingGoesOn(window)) << "no drawing after the pause";
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
 TEST_F(Program, F1InAWindowedRunFallsBackToTheFullRequestedSizeAfterARefusedMode) {
     Window first = startAndShowWindow({}, "Escape", {632, 576});
     ASSERT_NE(first, 0u);
