@@ -12,6 +12,7 @@
 
 #include "scene/render_scale.h"
 #include "shell/software_threads.h"
+#include "shell/user_folders.h"
 
 #ifndef GLIMMERDALE_VERSION
 #error "GLIMMERDALE_VERSION must name the project's version"
@@ -100,6 +101,15 @@ constexpr CommandLineOption displayName(const char* name, const char* valueName,
     return option;
 }
 
+constexpr CommandLineOption settingsFile(const char* name, const char* valueName,
+                                         const char* help) {
+    CommandLineOption option{name};
+    option.kind = OptionKind::SettingsFile;
+    option.valueName = valueName;
+    option.help = help;
+    return option;
+}
+
 // The words after the options. Its help is the usage's paragraph on them.
 constexpr CommandLineOption paths(const char* valueName,
                                   std::vector<std::string> RunOptions::*field, const char* help) {
@@ -171,6 +181,16 @@ std::string askForHelp(CommandLine& line) {
 
 std::string askForVersion(CommandLine& line) {
     line.versionWanted = true;
+    return {};
+}
+
+std::string readNoSettings(CommandLine& line) {
+    line.settingsRefused = true;
+    return {};
+}
+
+std::string showPicturesFolder(CommandLine& line) {
+    line.options.picturePaths.push_back(picturesFolder());
     return {};
 }
 
@@ -263,6 +283,12 @@ std::string takeOption(const CommandLineOption& option, const char* value, Comma
             }
             options.*option.displayName = value;
             return {};
+        case OptionKind::SettingsFile:
+            if (*value == '\0') {
+                return "a settings file is a path";
+            }
+            line.settingsFile = value;
+            return {};
         case OptionKind::Path:
             (options.*option.paths).emplace_back(value);
             return {};
@@ -294,6 +320,9 @@ const CommandLineOption commandLineOptions[] = {
     flag("root", 0, "draw in the screen saver's window, else the root window", drawInDaemonWindow),
     windowId("window-id", "ID", "a window id is", &RunOptions::foreignWindowId,
              "draw in the X window ID (decimal or 0x hex) as its guest"),
+    flag("pictures", 0, "show the photographs in your Pictures folder", showPicturesFolder),
+    settingsFile("config", "FILE", "read the settings from FILE instead of the usual file"),
+    flag("no-config", 0, "read no settings file", readNoSettings),
 };
 const int commandLineOptionCount = int(sizeof commandLineOptions / sizeof commandLineOptions[0]);
 
@@ -449,6 +478,19 @@ std::string optionRefusal(const CommandLineOption& option) {
         default:
             return {};
     }
+}
+
+std::string takeOptionValue(const CommandLineOption& option, const char* value, CommandLine& line) {
+    return takeOption(option, value, line);
+}
+
+const CommandLineOption* findOption(const std::string& name) {
+    for (int i = 0; i < commandLineOptionCount; ++i) {
+        if (name == commandLineOptions[i].name) {
+            return &commandLineOptions[i];
+        }
+    }
+    return nullptr;
 }
 
 bool parseCommandLine(int argc, char** argv, CommandLine& line, std::FILE* errors) {

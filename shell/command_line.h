@@ -11,21 +11,24 @@
 
 // What the command line asks of the process besides the run's choices.
 struct CommandLine {
-    RunOptions options;          // the run's choices, defaults where no option is given
-    bool helpWanted = false;     // --help: print the usage and end
-    bool versionWanted = false;  // --version: print the version and end
+    RunOptions options;            // the run's choices, defaults where no option is given
+    bool helpWanted = false;       // --help: print the usage and end
+    bool versionWanted = false;    // --version: print the version and end
+    std::string settingsFile;      // --config FILE: the settings file to read; empty: the usual one
+    bool settingsRefused = false;  // --no-config: read no settings file
 };
 
 // What an option's value is. The kind reads and checks the value, words its refusal and stores
 // it into the row's field of that kind.
 enum class OptionKind {
-    Flag,         // no value: the row's action runs
-    WholeNumber,  // decimal digits, low to high
-    Fraction,     // a decimal number, low to high
-    Folder,       // an existing directory that the program may write into
-    WindowId,     // an X11 window to draw in, decimal or hexadecimal after 0x, low to high
-    DisplayName,  // an X display to connect to, as $DISPLAY names one: ":0", "host:1.0"
-    Path,         // any word: the photographs and folders that follow the options
+    Flag,          // no value: the row's action runs
+    WholeNumber,   // decimal digits, low to high
+    Fraction,      // a decimal number, low to high
+    Folder,        // an existing directory that the program may write into
+    WindowId,      // an X11 window to draw in, decimal or hexadecimal after 0x, low to high
+    DisplayName,   // an X display to connect to, as $DISPLAY names one: ":0", "host:1.0"
+    SettingsFile,  // the settings file to read in place of the usual one
+    Path,          // any word: the photographs and folders that follow the options
 };
 
 // An action returns an empty text, or why the option cannot be taken.
@@ -60,6 +63,12 @@ constexpr int commandLineMisused = 2;  // a wrong option or value
 // Parses the arguments into line. On a wrong option or value it writes one line naming it and
 // the usage hint to errors and returns false. Options conflict by the last one winning.
 bool parseCommandLine(int argc, char** argv, CommandLine& line, std::FILE* errors);
+
+// Checks a value of the option by its kind and stores it, as the command line does. An empty
+// text, or why the value is refused.
+std::string takeOptionValue(const CommandLineOption& option, const char* value, CommandLine& line);
+// The row of the long option so named, or null.
+const CommandLineOption* findOption(const std::string& name);
 
 // The option's help as the usage prints it, its range filled in.
 std::string optionHelp(const CommandLineOption& option);

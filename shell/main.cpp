@@ -1,11 +1,13 @@
-// The program entry of the kaleidoscope: the run's choices from the command line, then the run;
-// the exit status is the run's. With no arguments the run is the plain program.
+// The program entry of the kaleidoscope: the run's choices from the settings file and the command
+// line, then the run; the exit status is the run's. With no arguments and no settings file the
+// run is the plain program.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "shell/command_line.h"
 #include "shell/program.h"
+#include "shell/settings_file.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ int statusAfterWriting(std::FILE* out) {
 
 int main(int argc, char** argv) {
     CommandLine line;
-    if (!parseCommandLine(argc, argv, line, stderr)) {
+    if (!readRunChoices(argc, argv, line, stderr)) {
         return commandLineMisused;
     }
     if (line.helpWanted) {

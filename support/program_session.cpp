@@ -23,6 +23,12 @@
 
 namespace {
 
+// The program reads the settings file of whoever runs it; the tests run it with none, unless a
+// test makes one of its own and names its folder in XDG_CONFIG_HOME.
+const bool withoutTheUsersSettings = [] {
+    return setenv("XDG_CONFIG_HOME", "/nonexistent/glimmerdale-tests", 1) == 0;
+}();
+
 // Windows come and go while the tests look at the tree; a vanished one is no failure.
 int ignoreXErrors(Display*, XErrorEvent*) {
     return 0;

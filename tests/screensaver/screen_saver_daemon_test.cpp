@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/photo_fixtures.h"
 #include "support/program_session.h"
 #include "support/rgb_image.h"
 
@@ -49,7 +50,7 @@ std::vector<std::string> asSaverUser(const std::string& home, std::vector<std::s
         full = {"setpriv", "--reuid=" + std::to_string(saverUser),
                 "--regid=" + std::to_string(saverUser), "--clear-groups"};
     }
-    full.insert(full.end(), {"env", "HOME=" + home});
+    full.insert(full.end(), {"env", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"});
     full.insert(full.end(), command.begin(), command.end());
     return full;
 }
@@ -228,6 +229,55 @@ TEST_F(ScreenSaverDaemon, BlanksTheScreenWithTheKaleidoscopeAndEndsItWithStatus0
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << readText(log);
     EXPECT_TRUE(processesRunning(installedProgram).empty()) << "a module process is left";
+}
+
+// The settings file of the daemon's user names a folder of photographs: the module the daemon
+// starts shows them, with nothing about them in the daemon's list.
+TEST_F(ScreenSaverDaemon, TheModuleShowsThePhotographsTheSettingsFileNames) {
+    const std::string photos = work + "/photos";
+    fs::create_directories(photos);
+    const Rgba red = {230, 20, 20, 255};
+    ASSERT_TRUE(writeFileBytes(
+        photos + "/red.jpg",
+        encodePhotoJpeg(quarteredPicture(256, 256, {red, red, red, red}), JpegOptions{})));
+    fs::permissions(photos + "/red.jpg", fs::perms(0644));
+    fs::permissions(photos, fs::perms(0755));
+    const std::string settings = home + "/.config/glimmerdale";
+    fs::create_directories(settings);
+    std::ofstream(settings + "/glimmerdale.conf") << "photos = " << photos << "\n";
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((home + "/.config").c_str(), saverUser, saverUser), 0);
+        ASSERT_EQ(chown(settings.c_str(), saverUser, saverUser), 0);
+    }
+    writeDaemonSettings(module + " -root");
+    const std::string log = work + "/daemon.log";
+    ASSERT_TRUE(startChild(daemon, asSaverUser(home, {"xscreensaver", "-no-splash", "-verbose"}),
+                           home, session.displayName, log));
+    ASSERT_TRUE(waitUntil([&] { return command("-version"); }, startSeconds))
+        << "the daemon does not answer\n"
+        << readText(log);
+    ASSERT_TRUE(command("-activate"));
+    // Every tile shows the one red photograph: the screen is red where the pattern is.
+    RgbImage screen;
+    double reds = 0.0;
+    double others = 0.0;
+    const bool shown = waitUntil(
+        [&] {
+            if (!session.captureScreen(0, 0, 1024, 768, screen)) {
+                return false;
+            }
+            reds = others = 0.0;
+            for (std::size_t i = 0; i < screen.pixels.size(); i += 3) {
+                reds += screen.pixels[i];
+                others += 0.5 * (screen.pixels[i + 1] + screen.pixels[i + 2]);
+            }
+            return reds > 4.0 * others && reds > 50.0 * double(screen.pixels.size() / 3);
+        },
+        startSeconds);
+    EXPECT_TRUE(shown) << "the screen is not the red photograph's: red " << reds << ", others "
+                       << others << "\n"
+                       << readText(log);
+    ASSERT_TRUE(command("-deactivate"));
 }
 
 struct SettingsCase {
