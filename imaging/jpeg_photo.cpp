@@ -143,12 +143,14 @@ bool readPicture(jpeg_decompress_struct& decompressor, JpegPhotoTrap& trap,
 
 }  // namespace
 
-bool decodeJpegSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
-                      std::uint64_t pixelLimit, SquareShrinker& shrinker, int& orientation,
-                      char (&reason)[photoReasonSize]) {
+PhotoOutcome decodeJpegSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
+                              std::uint64_t pixelLimit, const DecodeStop* stop,
+                              SquareShrinker& shrinker, int& orientation,
+                              char (&reason)[photoReasonSize]) {
+    (void)stop;
     if (size > UINT32_MAX) {
         std::snprintf(reason, sizeof reason, "the file is too large");
-        return false;
+        return PhotoOutcome::Refused;
     }
     jpeg_decompress_struct decompressor;
     std::memset(&decompressor, 0, sizeof decompressor);
@@ -161,7 +163,7 @@ bool decodeJpegSquare(const std::uint8_t* data, std::size_t size, std::uint32_t 
     if (!decoded) {
         std::memcpy(reason, trap.reason, sizeof reason);
     }
-    return decoded;
+    return decoded ? PhotoOutcome::Made : PhotoOutcome::Refused;
 }
 
 unsigned jpegScaleDenominator(std::uint32_t width, std::uint32_t height, std::uint32_t side) {

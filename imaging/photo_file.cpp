@@ -64,23 +64,25 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 
 }  // namespace
 
-bool preparePhoto(const std::string& path, std::uint32_t textureSide, PhotoTexels& texels,
-                  std::string& reason) {
+PhotoOutcome preparePhoto(const std::string& path, std::uint32_t textureSide, PhotoTexels& texels,
+                          std::string& reason, const DecodeStop* stop) {
     std::vector<std::uint8_t> bytes;
     if (!readWholeFile(path, bytes, reason)) {
-        return false;
+        return PhotoOutcome::Refused;
     }
     PhotoSquare square{};
-    if (!decodePhotoSquare(bytes.data(), bytes.size(), textureSide / 2, square, reason)) {
-        return false;
+    const PhotoOutcome decoded = decodePhotoSquare(bytes.data(), bytes.size(), textureSide / 2,
+                                                   square, reason, photoPixelLimit, stop);
+    if (decoded != PhotoOutcome::Made) {
+        return decoded;
     }
     // The file's bytes are done with: let them go before the texels are made.
     std::vector<std::uint8_t>().swap(bytes);
     if (!makeMirroredTexels(square, texels)) {
         reason = "out of memory";
-        return false;
+        return PhotoOutcome::Refused;
     }
-    return true;
+    return PhotoOutcome::Made;
 }
 
 void reportPhotoFailure(const std::string& path, const std::string& reason) {

@@ -17,9 +17,14 @@ PhotoSupply::PhotoSupply(std::vector<std::string> files)
       slots{},
       textureSide(0),
       isStarted(false),
-      stopping(false) {}
+      stopping(false),
+      stopAsked(false) {}
 
 PhotoSupply::~PhotoSupply() {
+    stop();
+}
+
+void PhotoSupply::stop() {
     {
         std::lock_guard<std::mutex> guard(lock);
         stopping = true;
@@ -28,6 +33,11 @@ PhotoSupply::~PhotoSupply() {
     if (worker.joinable()) {
         worker.join();
     }
+}
+
+bool PhotoSupply::preparing() {
+    std::lock_guard<std::mutex> guard(lock);
+    return slotIn(SlotState::Filling) != nullptr;
 }
 
 void PhotoSupply::start(std::uint32_t side) {
@@ -101,7 +111,8 @@ void PhotoSupply::work() {
         guard.unlock();
         // The slot is the worker's alone while it fills; the files never change after start.
         std::string reason;
-        const bool prepared = preparePhoto(files[index], textureSide, slot.texels, reason);
+        const bool prepared = preparePhoto(files[index], textureSide, slot.texels, reason,
+                                           &stopAsked) == PhotoOutcome::Made;
         if (!prepared) {
             reportPhotoFailure(files[index], reason);
         }

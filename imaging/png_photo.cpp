@@ -140,9 +140,10 @@ bool readPicture(png_structp png, png_infop info, PngPhotoRead& read, std::uint3
 
 }  // namespace
 
-bool decodePngSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
-                     std::uint64_t pixelLimit, SquareShrinker& shrinker,
-                     char (&reason)[photoReasonSize]) {
+PhotoOutcome decodePngSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
+                             std::uint64_t pixelLimit, const DecodeStop* stop,
+                             SquareShrinker& shrinker, char (&reason)[photoReasonSize]) {
+    (void)stop;
     PngPhotoRead read{data, size, 0, nullptr, nullptr, {}};
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, trapError, ignoreWarning);
@@ -150,12 +151,12 @@ bool decodePngSquare(const std::uint8_t* data, std::size_t size, std::uint32_t s
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         std::snprintf(reason, sizeof reason, "out of memory");
-        return false;
+        return PhotoOutcome::Refused;
     }
     const bool decoded = readPicture(png, info, read, side, pixelLimit, shrinker);
     releaseRead(png, info, read);
     if (!decoded) {
         std::memcpy(reason, read.reason, sizeof reason);
     }
-    return decoded;
+    return decoded ? PhotoOutcome::Made : PhotoOutcome::Refused;
 }
