@@ -29,6 +29,8 @@ void PhotoSupply::stop() {
         std::lock_guard<std::mutex> guard(lock);
         stopping = true;
     }
+    // Seen by a decode under way, between its rows, without taking the lock.
+    stopAsked = true;
     changed.notify_all();
     if (worker.joinable()) {
         worker.join();
@@ -111,9 +113,10 @@ void PhotoSupply::work() {
         guard.unlock();
         // The slot is the worker's alone while it fills; the files never change after start.
         std::string reason;
-        const bool prepared = preparePhoto(files[index], textureSide, slot.texels, reason,
-                                           &stopAsked) == PhotoOutcome::Made;
-        if (!prepared) {
+        const PhotoOutcome outcome =
+            preparePhoto(files[index], textureSide, slot.texels, reason, &stopAsked);
+        const bool prepared = outcome == PhotoOutcome::Made;
+        if (outcome == PhotoOutcome::Refused) {
             reportPhotoFailure(files[index], reason);
         }
         // The C library keeps the blocks a decode and a deleted texture gave back, and their
@@ -121,6 +124,12 @@ void PhotoSupply::work() {
         // the run's resident memory grows by about a texture with every change.
         malloc_trim(0);
         guard.lock();
+        if (outcome == PhotoOutcome::Abandoned) {
+            // Nothing is wrong with the file: the run is ending.
+            slot.state = SlotState::Free;
+            changed.notify_all();
+            return;
+        }
         if (prepared) {
             slot.state = SlotState::Ready;
             slot.order = preparedCount++;
