@@ -208,7 +208,7 @@ int benchDecode() {
         for (int run = 0; run < 7; ++run) {
             std::string reason;
             const double start = nowMs();
-            if (!preparePhoto(path, 1024, texels, reason)) {
+            if (preparePhoto(path, 1024, texels, reason) != PhotoOutcome::Made) {
                 std::fprintf(stderr, "photo_bench: %s\n", reason.c_str());
                 return 1;
             }

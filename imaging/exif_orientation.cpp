@@ -6,6 +6,8 @@ namespace {
 
 constexpr std::uint16_t orientationTag = 0x0112;
 constexpr std::uint16_t shortType = 3;
+constexpr std::uint16_t longType =
+    4;  // not what the Exif standard says, but some programs write it
 constexpr std::size_t exifHeaderSize = 6;  // "Exif\0\0"
 constexpr std::size_t entrySize = 12;      // tag, type, count, value or offset
 
@@ -55,19 +57,63 @@ int exifOrientation(const std::uint8_t* payload, std::size_t size) {
     }
     for (std::uint32_t i = 0; i < entries; ++i) {
         const std::size_t entry = std::size_t(directory) + 2 + std::size_t(i) * entrySize;
-        std::uint16_t tag = 0, type = 0, value = 0;
+        std::uint16_t tag = 0, type = 0;
         std::uint32_t count = 0;
         if (!tiff.read16(entry, tag) || !tiff.read16(entry + 2, type) ||
-            !tiff.read32(entry + 4, count) || !tiff.read16(entry + 8, value)) {
+            !tiff.read32(entry + 4, count)) {
             return uprightOrientation;
         }
         if (tag != orientationTag) {
             continue;
         }
-        if (type != shortType || count != 1 || value < 1 || value > 8) {
+        // One value of either size sits at the front of the entry's four value bytes.
+        std::uint16_t shortValue = 0;
+        std::uint32_t value = 0;
+        if (type == shortType && tiff.read16(entry + 8, shortValue)) {
+            value = shortValue;
+        } else if (type != longType || !tiff.read32(entry + 8, value)) {
             return uprightOrientation;
         }
-        return value;
+        if (count != 1 || value < 1 || value > 8) {
+            return uprightOrientation;
+        }
+        return int(value);
+    }
+    return uprightOrientation;
+}
+
+int jpegFileOrientation(const std::uint8_t* file, std::size_t size) {
+    constexpr std::uint8_t app1 = 0xE1, startOfScan = 0xDA, endOfImage = 0xD9;
+    std::size_t at = 2;  // past the start of image
+    while (file != nullptr && at + 4 <= size) {
+        if (file[at] != 0xFF) {
+            ++at;  // bytes between segments: libjpeg passes over them too
+            continue;
+        }
+        const std::uint8_t code = file[at + 1];
+        if (code == 0xFF) {
+            ++at;  // a fill byte before the marker
+            continue;
+        }
+        const bool bare = code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7);
+        if (bare) {
+            at += 2;
+            continue;
+        }
+        if (code == startOfScan || code == endOfImage) {
+            break;
+        }
+        const std::size_t length = std::size_t(file[at + 2]) << 8 | file[at + 3];
+        if (length < 2 || length > size - at - 2) {
+            break;
+        }
+        if (code == app1) {
+            const int orientation = exifOrientation(file + at + 4, length - 2);
+            if (orientation != uprightOrientation) {
+                return orientation;
+            }
+        }
+        at += 2 + length;
     }
     return uprightOrientation;
 }

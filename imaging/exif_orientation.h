@@ -15,6 +15,11 @@ constexpr int uprightOrientation = 1;
 // checked against the payload's size.
 int exifOrientation(const std::uint8_t* payload, std::size_t size);
 
+// The orientation of the first APP1 segment before the scan data of a JPEG file whose whole bytes
+// are given (its start of image first) that gives one other than upright; 1 when none does. The
+// segments are read where they lie, never copied.
+int jpegFileOrientation(const std::uint8_t* file, std::size_t size);
+
 // Stands the RGB square (side x side, rows top first) upright, using `spare`, a buffer of the same
 // size, and leaving the result in `pixels`.
 void orientSquare(std::uint8_t* pixels, std::uint8_t* spare, std::uint32_t side, int orientation);

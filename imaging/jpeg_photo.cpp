@@ -1,6 +1,6 @@
-// The decode can be left by longjmp from the library's error routine, from its warnings and from
-// the scan count's check, so the frame that sets the trap holds only plain C records; the
-// shrinker it fills lives with the caller.
+// The decode can be left by longjmp from the library's error routine, from its warnings, from
+// the scan count's check and from the stop, so the frame that sets the trap holds only plain C
+// records; the shrinker it fills lives with the caller.
 #include "imaging/jpeg_photo.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "imaging/exif_orientation.h"
 #include "imaging/jpeg_library.h"
 #include "imaging/memory_source.h"
+#include "imaging/photo_reasons.h"
 #include "imaging/resource_block.h"
 #include "imaging/square_shrinker.h"
 
@@ -18,8 +19,10 @@ namespace {
 
 struct JpegPhotoTrap {
     jpeg_error_mgr manager;        // first, so the decompressor's err pointer is the trap
-    jpeg_progress_mgr progress;    // counts the scans of a progressive picture
+    jpeg_progress_mgr progress;    // counts the scans of a progressive picture, looks at the stop
     std::jmp_buf trapPoint;        // where every failure returns to
+    const DecodeStop* stop;        // asks the decode to be left; may be null
+    bool abandoned;                // left because the stop was asked
     char reason[photoReasonSize];  // why it failed
 };
 
@@ -33,10 +36,37 @@ JpegPhotoTrap& trapOf(j_common_ptr info) {
     std::longjmp(trap.trapPoint, 1);
 }
 
+// libjpeg's messages in the program's words: the user needs to know that a file is cut short,
+// damaged or of a kind not shown, not which table or marker the library tripped over.
+const char* phraseFor(int messageCode) {
+    switch (messageCode) {
+        case JERR_INPUT_EOF:
+        case JERR_INPUT_EMPTY:
+        case JWRN_JPEG_EOF:
+            return photoEndsEarly;
+        case JERR_OUT_OF_MEMORY:
+            return photoOutOfMemory;
+        case JERR_NO_BACKING_STORE:  // the virtual arrays would pass max_memory_to_use
+        case JERR_TFILE_CREATE:
+            return photoDecodeTooLarge;
+        case JERR_ARITH_NOTIMPL:
+        case JERR_BAD_PRECISION:
+        case JERR_CCIR601_NOTIMPL:
+        case JERR_CONVERSION_NOTIMPL:
+        case JERR_FRACT_SAMPLE_NOTIMPL:
+        case JERR_IMAGE_TOO_BIG:
+        case JERR_NOTIMPL:
+        case JERR_NOT_COMPILED:
+        case JERR_SOF_UNSUPPORTED:
+        case JERR_WIDTH_OVERFLOW:
+            return photoUnsupported;
+        default:
+            return photoDamaged;
+    }
+}
+
 [[noreturn]] void trapError(j_common_ptr info) {
-    char message[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, message);
-    failWith(info, message);
+    failWith(info, phraseFor(info->err->msg_code));
 }
 
 // Level -1 is a warning: damage in the data. Bytes between segments are common in camera files
@@ -47,14 +77,38 @@ void judgeMessage(j_common_ptr info, int level) {
     }
 }
 
-void countScans(j_common_ptr info) {
+// libjpeg calls this for every row of blocks it takes in while it absorbs the scans of a
+// progressive picture at the decode's start, and for every row it gives out after.
+void watchProgress(j_common_ptr info) {
+    JpegPhotoTrap& trap = trapOf(info);
+    if (trap.stop != nullptr && trap.stop->load(std::memory_order_relaxed)) {
+        trap.abandoned = true;
+        std::longjmp(trap.trapPoint, 1);
+    }
     if (!info->is_decompressor) {
         return;
     }
     const j_decompress_ptr decompressor = reinterpret_cast<j_decompress_ptr>(info);
     if (decompressor->input_scan_number > photoScanLimit) {
-        failWith(info, "too many scans in a progressive JPEG");
+        failWith(info, photoTooManyScans);
     }
+}
+
+// What libjpeg's whole-picture coefficient buffer takes: every block of every component, rounded
+// up to whole sampling units as the library allocates it.
+std::uint64_t coefficientBytes(const jpeg_decompress_struct& decompressor) {
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < decompressor.num_components; ++c) {
+        const jpeg_component_info& component = decompressor.comp_info[c];
+        const std::uint64_t wide =
+            (std::uint64_t(component.width_in_blocks) + unsigned(component.h_samp_factor) - 1) /
+            unsigned(component.h_samp_factor) * unsigned(component.h_samp_factor);
+        const std::uint64_t high =
+            (std::uint64_t(component.height_in_blocks) + unsigned(component.v_samp_factor) - 1) /
+            unsigned(component.v_samp_factor) * unsigned(component.v_samp_factor);
+        bytes += wide * high * sizeof(JBLOCK);
+    }
+    return bytes;
 }
 
 // Adobe's CMYK JPEGs, nearly all there are, store the inks inverted: 255 is no ink. Others store
@@ -71,19 +125,6 @@ void inkToRgb(const JSAMPLE* cmyk, std::uint8_t* rgb, JDIMENSION width, bool inv
     }
 }
 
-int savedOrientation(const jpeg_decompress_struct& decompressor) {
-    for (jpeg_saved_marker_ptr marker = decompressor.marker_list; marker != nullptr;
-         marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1) {
-            const int orientation = exifOrientation(marker->data, marker->data_length);
-            if (orientation != uprightOrientation) {
-                return orientation;
-            }
-        }
-    }
-    return uprightOrientation;
-}
-
 // The decompressor and the trap live in the caller's frame, so the values seen after a jump back
 // here are the last ones stored.
 bool readPicture(jpeg_decompress_struct& decompressor, JpegPhotoTrap& trap,
@@ -97,10 +138,11 @@ bool readPicture(jpeg_decompress_struct& decompressor, JpegPhotoTrap& trap,
         return false;
     }
     jpeg_create_decompress(&decompressor);
-    trap.progress.progress_monitor = countScans;
+    trap.progress.progress_monitor = watchProgress;
     decompressor.progress = &trap.progress;
+    // A second fence behind the check of the header below, for whatever else libjpeg keeps whole.
+    decompressor.mem->max_memory_to_use = jpegDecoderByteLimit;
     installMemorySource(&decompressor, block);
-    jpeg_save_markers(&decompressor, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&decompressor, TRUE);
 
     const std::uint64_t pixels =
@@ -111,7 +153,12 @@ bool readPicture(jpeg_decompress_struct& decompressor, JpegPhotoTrap& trap,
                       decompressor.image_width, decompressor.image_height);
         failWith(common, message);
     }
-    orientation = savedOrientation(decompressor);
+    // Every scan of such a picture comes in before the first row goes out, whatever the scale.
+    if (jpeg_has_multiple_scans(&decompressor) &&
+        coefficientBytes(decompressor) > jpegCoefficientByteLimit) {
+        failWith(common, photoDecodeTooLarge);
+    }
+    orientation = jpegFileOrientation(block.data, block.size);
     const bool inks =
         decompressor.jpeg_color_space == JCS_CMYK || decompressor.jpeg_color_space == JCS_YCCK;
     decompressor.out_color_space = inks ? JCS_CMYK : JCS_RGB;
@@ -121,14 +168,15 @@ bool readPicture(jpeg_decompress_struct& decompressor, JpegPhotoTrap& trap,
     jpeg_start_decompress(&decompressor);
 
     if (!beginSquareShrink(shrinker, decompressor.output_width, decompressor.output_height, side)) {
-        failWith(common, "out of memory");
+        failWith(common, photoOutOfMemory);
     }
     const JDIMENSION width = decompressor.output_width;
     JSAMPARRAY row = (*decompressor.mem->alloc_sarray)(
         common, JPOOL_IMAGE, width * JDIMENSION(decompressor.output_components), 1);
     JSAMPARRAY rgb =
         inks ? (*decompressor.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 3, 1) : row;
-    // The memory source never suspends, so every call yields one row, in order from the top.
+    // The memory source never suspends, so every call yields one row, in order from the top; the
+    // progress routine looks at the stop before each.
     while (decompressor.output_scanline < decompressor.output_height) {
         const JDIMENSION y = decompressor.output_scanline;
         jpeg_read_scanlines(&decompressor, row, 1);
@@ -143,25 +191,31 @@ bool readPicture(jpeg_decompress_struct& decompressor, JpegPhotoTrap& trap,
 
 }  // namespace
 
-bool decodeJpegSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
-                      std::uint64_t pixelLimit, SquareShrinker& shrinker, int& orientation,
-                      char (&reason)[photoReasonSize]) {
+PhotoOutcome decodeJpegSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
+                              std::uint64_t pixelLimit, const DecodeStop* stop,
+                              SquareShrinker& shrinker, int& orientation,
+                              char (&reason)[photoReasonSize]) {
     if (size > UINT32_MAX) {
         std::snprintf(reason, sizeof reason, "the file is too large");
-        return false;
+        return PhotoOutcome::Refused;
     }
     jpeg_decompress_struct decompressor;
     std::memset(&decompressor, 0, sizeof decompressor);
     JpegPhotoTrap trap;
     std::memset(&trap, 0, sizeof trap);
+    trap.stop = stop;
     const ResourceBlock block{data, std::uint32_t(size)};
     const bool decoded =
         readPicture(decompressor, trap, block, side, pixelLimit, shrinker, orientation);
     jpeg_destroy_decompress(&decompressor);
-    if (!decoded) {
-        std::memcpy(reason, trap.reason, sizeof reason);
+    if (decoded) {
+        return PhotoOutcome::Made;
     }
-    return decoded;
+    if (trap.abandoned) {
+        return PhotoOutcome::Abandoned;
+    }
+    std::memcpy(reason, trap.reason, sizeof reason);
+    return PhotoOutcome::Refused;
 }
 
 unsigned jpegScaleDenominator(std::uint32_t width, std::uint32_t height, std::uint32_t side) {

@@ -6,15 +6,18 @@
 #include <cstdint>
 
 #include "imaging/photo_limits.h"
+#include "imaging/photo_outcome.h"
 
 struct SquareShrinker;
 
 // False on any failure, with the reason in `reason` (a library message or our own). Damage the
 // decoder could step over counts as failure too: the picture would show it.
 // Pictures of more than pixelLimit pixels are refused from their header.
-bool decodeJpegSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
-                      std::uint64_t pixelLimit, SquareShrinker& shrinker, int& orientation,
-                      char (&reason)[photoReasonSize]);
+// Abandoned, with no reason, once stop (which may be null) is set.
+PhotoOutcome decodeJpegSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
+                              std::uint64_t pixelLimit, const DecodeStop* stop,
+                              SquareShrinker& shrinker, int& orientation,
+                              char (&reason)[photoReasonSize]);
 
 // The DCT scale's denominator the decode uses: the largest of 8, 4 and 2 whose scaled centred
 // square still has `side` pixels a side, else 1.

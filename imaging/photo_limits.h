@@ -9,5 +9,16 @@ constexpr std::uint64_t photoPixelLimit = 100'000'000;
 constexpr std::uint64_t photoFileByteLimit = std::uint64_t(256) << 20;
 // Scans of a progressive JPEG: a camera writes about ten; thousands only make a decode crawl.
 constexpr int photoScanLimit = 100;
+// Bytes libjpeg's whole-picture coefficient buffer may take: a progressive JPEG (or one whose
+// components come in scans of their own) keeps every block of the picture until its last scan,
+// 128 bytes a block whatever the DCT scale. A larger one is refused from its header: this lets
+// progressive photographs of up to about 44 megapixels through with the usual halved colour, 22
+// with colour at full size, 67 in grey.
+constexpr std::uint64_t jpegCoefficientByteLimit = std::uint64_t(128) << 20;
+// What libjpeg may allocate for its large buffers in all: the coefficients and room for the rest.
+constexpr long jpegDecoderByteLimit = long(jpegCoefficientByteLimit) + (long(32) << 20);
+// Bytes of any one PNG chunk libpng may hold in memory; the pixels stream through and no chunk the
+// program reads (the palette, the transparency) comes near it.
+constexpr std::uint32_t pngChunkByteLimit = std::uint32_t(1) << 20;
 // Room for a reason given with a failure: a library's message or our own.
 constexpr int photoReasonSize = 200;

@@ -5,6 +5,7 @@
 
 #include "imaging/exif_orientation.h"
 #include "imaging/jpeg_photo.h"
+#include "imaging/photo_reasons.h"
 #include "imaging/png_photo.h"
 #include "imaging/square_shrinker.h"
 
@@ -15,32 +16,37 @@ bool startsWith(const std::uint8_t* data, std::size_t size, const char* signatur
     return size >= length && std::memcmp(data, signature, length) == 0;
 }
 
-bool isJpeg(const std::uint8_t* data, std::size_t size) {
+bool isJpegSignature(const std::uint8_t* data, std::size_t size) {
     return startsWith(data, size, "\xFF\xD8\xFF", 3);
 }
 
-bool isPng(const std::uint8_t* data, std::size_t size) {
+bool isPngSignature(const std::uint8_t* data, std::size_t size) {
     return startsWith(data, size, "\x89PNG\r\n\x1A\n", 8);
 }
 
 }  // namespace
 
-bool decodePhotoSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
-                       PhotoSquare& square, std::string& reason, std::uint64_t pixelLimit) {
-    const bool jpeg = isJpeg(data, size);
-    if (!jpeg && !isPng(data, size)) {
-        reason = "not a JPEG or PNG picture";
-        return false;
+bool looksLikePhoto(const std::uint8_t* data, std::size_t size) {
+    return isJpegSignature(data, size) || isPngSignature(data, size);
+}
+
+PhotoOutcome decodePhotoSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
+                               PhotoSquare& square, std::string& reason, std::uint64_t pixelLimit,
+                               const DecodeStop* stop) {
+    const bool jpeg = isJpegSignature(data, size);
+    if (!jpeg && !isPngSignature(data, size)) {
+        reason = photoNotAPicture;
+        return PhotoOutcome::Refused;
     }
     SquareShrinker shrinker{};
     int orientation = uprightOrientation;
     char message[photoReasonSize] = {};
-    const bool decoded =
-        jpeg ? decodeJpegSquare(data, size, side, pixelLimit, shrinker, orientation, message)
-             : decodePngSquare(data, size, side, pixelLimit, shrinker, message);
-    if (!decoded) {
+    const PhotoOutcome outcome =
+        jpeg ? decodeJpegSquare(data, size, side, pixelLimit, stop, shrinker, orientation, message)
+             : decodePngSquare(data, size, side, pixelLimit, stop, shrinker, message);
+    if (outcome != PhotoOutcome::Made) {
         reason = message;
-        return false;
+        return outcome;
     }
     try {
         const std::size_t bytes = std::size_t(side) * side * 3;
@@ -55,8 +61,8 @@ bool decodePhotoSquare(const std::uint8_t* data, std::size_t size, std::uint32_t
         }
         orientSquare(square.pixels.data(), spare.data(), side, orientation);
     } catch (const std::bad_alloc&) {
-        reason = "out of memory";
-        return false;
+        reason = photoOutOfMemory;
+        return PhotoOutcome::Refused;
     }
-    return true;
+    return PhotoOutcome::Made;
 }

@@ -10,14 +10,21 @@
 #include <vector>
 
 #include "imaging/photo_limits.h"
+#include "imaging/photo_outcome.h"
 
 struct PhotoSquare {
     std::vector<std::uint8_t> pixels;  // RGB, side x side, rows top first, upright
     std::uint32_t side;                // pixels
 };
 
-// False on any failure (not a picture, damaged, too large, out of memory), with a short reason.
+// Refused on any failure (not a picture, damaged, too large, out of memory), with a short reason.
 // Pictures of more than pixelLimit pixels are refused before anything is allocated for them.
-bool decodePhotoSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
-                       PhotoSquare& square, std::string& reason,
-                       std::uint64_t pixelLimit = photoPixelLimit);
+// Abandoned, with no reason, once stop (which may be null) is set.
+PhotoOutcome decodePhotoSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
+                               PhotoSquare& square, std::string& reason,
+                               std::uint64_t pixelLimit = photoPixelLimit,
+                               const DecodeStop* stop = nullptr);
+
+// The first bytes of a JPEG or PNG file: a file is judged by them before the rest is read.
+constexpr std::size_t photoSignatureSize = 8;
+bool looksLikePhoto(const std::uint8_t* data, std::size_t size);

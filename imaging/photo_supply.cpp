@@ -17,17 +17,29 @@ PhotoSupply::PhotoSupply(std::vector<std::string> files)
       slots{},
       textureSide(0),
       isStarted(false),
-      stopping(false) {}
+      stopping(false),
+      stopAsked(false) {}
 
 PhotoSupply::~PhotoSupply() {
+    stop();
+}
+
+void PhotoSupply::stop() {
     {
         std::lock_guard<std::mutex> guard(lock);
         stopping = true;
     }
+    // Seen by a decode under way, between its rows, without taking the lock.
+    stopAsked = true;
     changed.notify_all();
     if (worker.joinable()) {
         worker.join();
     }
+}
+
+bool PhotoSupply::preparing() {
+    std::lock_guard<std::mutex> guard(lock);
+    return slotIn(SlotState::Filling) != nullptr;
 }
 
 void PhotoSupply::start(std::uint32_t side) {
@@ -101,8 +113,10 @@ void PhotoSupply::work() {
         guard.unlock();
         // The slot is the worker's alone while it fills; the files never change after start.
         std::string reason;
-        const bool prepared = preparePhoto(files[index], textureSide, slot.texels, reason);
-        if (!prepared) {
+        const PhotoOutcome outcome =
+            preparePhoto(files[index], textureSide, slot.texels, reason, &stopAsked);
+        const bool prepared = outcome == PhotoOutcome::Made;
+        if (outcome == PhotoOutcome::Refused) {
             reportPhotoFailure(files[index], reason);
         }
         // The C library keeps the blocks a decode and a deleted texture gave back, and their
@@ -110,6 +124,12 @@ void PhotoSupply::work() {
         // the run's resident memory grows by about a texture with every change.
         malloc_trim(0);
         guard.lock();
+        if (outcome == PhotoOutcome::Abandoned) {
+            // Nothing is wrong with the file: the run is ending.
+            slot.state = SlotState::Free;
+            changed.notify_all();
+            return;
+        }
         if (prepared) {
             slot.state = SlotState::Ready;
             slot.order = preparedCount++;

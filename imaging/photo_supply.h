@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imaging/mirrored_texels.h"
+#include "imaging/photo_outcome.h"
 
 constexpr int photosInFlight = 2;
 
@@ -36,6 +37,12 @@ class PhotoSupply {
     const PhotoTexels* waitForReady();
     // Hands the photograph that ready or waitForReady gave back, for the worker to fill again.
     void release();
+
+    // Asks the worker to end, leaving a photograph it is reading, and waits for it; the supply
+    // gives nothing more after. The destructor does the same.
+    void stop();
+    // The worker is reading and preparing a photograph at this moment.
+    bool preparing();
 
     // No file gave a picture, or none was named.
     bool exhausted();
@@ -72,6 +79,7 @@ class PhotoSupply {
     std::uint32_t textureSide;        // pixels
     bool isStarted;                   // start has been called; the worker runs if there are files
     bool stopping;                    // the worker is asked to end
+    DecodeStop stopAsked;             // the same, seen by a decode under way without the lock
     mutable std::mutex lock;          // guards everything above but the files and a slot's texels
     std::condition_variable changed;  // a slot changed state, or the worker is to stop
     std::thread worker;

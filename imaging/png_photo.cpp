@@ -1,5 +1,6 @@
-// The decode can be left by longjmp from libpng's error routine, so the frame that sets the trap
-// holds only plain C records; the row buffers hang off the trap record and are freed by hand.
+// The decode can be left by longjmp from libpng's error routine, from our own refusals and from
+// the stop, so the frame that sets the trap holds only plain C records; the row buffers hang off
+// the trap record and are freed by hand.
 // An interlaced picture is not put together first: each pass's pixels go to the shrinker where
 // they lie, so no picture is ever held whole.
 #include "imaging/png_photo.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "imaging/photo_reasons.h"
 #include "imaging/square_shrinker.h"
 
 namespace {
@@ -20,22 +22,52 @@ struct PngPhotoRead {
     std::size_t at;                // bytes read so far
     png_bytep row;                 // one row as libpng gives it: RGBA, 8 bits
     png_bytep rgb;                 // the same row laid over black
+    const DecodeStop* stop;        // asks the decode to be left; may be null
+    bool abandoned;                // left because the stop was asked
     char reason[photoReasonSize];  // why it failed
 };
+
+// Leaves the decode with the program's own reason.
+[[noreturn]] void refuse(png_structp png, PngPhotoRead& read, const char* reason) {
+    std::snprintf(read.reason, sizeof read.reason, "%s", reason);
+    png_longjmp(png, 1);
+}
+
+// Looked at between rows: a row of the largest picture is a few milliseconds at most.
+void leaveIfStopped(png_structp png, PngPhotoRead& read) {
+    if (read.stop != nullptr && read.stop->load(std::memory_order_relaxed)) {
+        read.abandoned = true;
+        png_longjmp(png, 1);
+    }
+}
 
 void readBytes(png_structp png, png_bytep out, png_size_t length) {
     PngPhotoRead& read = *static_cast<PngPhotoRead*>(png_get_io_ptr(png));
     if (length > read.size - read.at) {
-        png_error(png, "the file ends early");
+        refuse(png, read, photoEndsEarly);
     }
     std::memcpy(out, read.data + read.at, length);
     read.at += length;
 }
 
+// libpng's own errors ("IDAT: CRC error", "bad adaptive filter value", "Invalid IHDR data") are
+// told in the program's words: a file libpng cannot read is a damaged file to the user.
 [[noreturn]] void trapError(png_structp png, png_const_charp message) {
     PngPhotoRead& read = *static_cast<PngPhotoRead*>(png_get_error_ptr(png));
-    std::snprintf(read.reason, sizeof read.reason, "%s", message);
-    png_longjmp(png, 1);
+    const bool memory = strcasestr(message, "memory") != nullptr;
+    refuse(png, read, memory ? photoOutOfMemory : photoDamaged);
+}
+
+// Chunks the program never reads are passed over as they come, a few kilobytes at a time,
+// without being stored: libpng would otherwise allocate (and clear) what a text, profile or
+// Exif chunk claims to hold, up to 2 GiB, before finding that the file is shorter. Its check of
+// the claim is only a warning here.
+void skipChunksNeverRead(png_structp png) {
+    // A negative count names every ancillary chunk libpng knows but tRNS, which the program
+    // needs; chunks it does not know are passed over too.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png, pngChunkByteLimit);
+    png_set_chunk_cache_max(png, 16);
 }
 
 // Warnings are about metadata (colour profiles, text chunks) that a photograph's pixels never
@@ -91,6 +123,7 @@ void readPass(png_structp png, PngPhotoRead& read, SquareShrinker& shrinker, std
         return;  // libpng skips an empty pass too
     }
     for (std::uint32_t r = 0; r < rows; ++r) {
+        leaveIfStopped(png, read);
         png_read_row(png, read.row, nullptr);
         overBlack(read.row, read.rgb, columns);
         const std::uint32_t y = PNG_PASS_START_ROW(pass) + (r << PNG_PASS_ROW_SHIFT(pass));
@@ -107,6 +140,7 @@ bool readPicture(png_structp png, png_infop info, PngPhotoRead& read, std::uint3
         return false;
     }
     png_set_read_fn(png, &read, readBytes);
+    skipChunksNeverRead(png);
     png_read_info(png, info);
     const std::uint32_t width = png_get_image_width(png, info);
     const std::uint32_t height = png_get_image_height(png, info);
@@ -114,13 +148,13 @@ bool readPicture(png_structp png, png_infop info, PngPhotoRead& read, std::uint3
         char message[photoReasonSize];
         std::snprintf(message, sizeof message, "%u x %u pixels is more than this program takes",
                       width, height);
-        png_error(png, message);
+        refuse(png, read, message);
     }
     requestRgba(png, info);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     png_read_update_info(png, info);
     if (!beginSquareShrink(shrinker, width, height, side)) {
-        png_error(png, "out of memory");
+        refuse(png, read, photoOutOfMemory);
     }
     read.row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, info)));
     read.rgb = static_cast<png_bytep>(png_malloc(png, png_alloc_size_t(width) * 3));
@@ -130,6 +164,7 @@ bool readPicture(png_structp png, png_infop info, PngPhotoRead& read, std::uint3
         }
     } else {
         for (std::uint32_t y = 0; y < height; ++y) {
+            leaveIfStopped(png, read);
             png_read_row(png, read.row, nullptr);
             overBlack(read.row, read.rgb, width);
             shrinkRow(shrinker, y, read.rgb, 0, 1, width);
@@ -140,22 +175,26 @@ bool readPicture(png_structp png, png_infop info, PngPhotoRead& read, std::uint3
 
 }  // namespace
 
-bool decodePngSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
-                     std::uint64_t pixelLimit, SquareShrinker& shrinker,
-                     char (&reason)[photoReasonSize]) {
-    PngPhotoRead read{data, size, 0, nullptr, nullptr, {}};
+PhotoOutcome decodePngSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
+                             std::uint64_t pixelLimit, const DecodeStop* stop,
+                             SquareShrinker& shrinker, char (&reason)[photoReasonSize]) {
+    PngPhotoRead read{data, size, 0, nullptr, nullptr, stop, false, {}};
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, trapError, ignoreWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(reason, sizeof reason, "out of memory");
-        return false;
+        std::snprintf(reason, sizeof reason, "%s", photoOutOfMemory);
+        return PhotoOutcome::Refused;
     }
     const bool decoded = readPicture(png, info, read, side, pixelLimit, shrinker);
     releaseRead(png, info, read);
-    if (!decoded) {
-        std::memcpy(reason, read.reason, sizeof reason);
+    if (decoded) {
+        return PhotoOutcome::Made;
     }
-    return decoded;
+    if (read.abandoned) {
+        return PhotoOutcome::Abandoned;
+    }
+    std::memcpy(reason, read.reason, sizeof reason);
+    return PhotoOutcome::Refused;
 }

@@ -23,10 +23,11 @@ constexpr int pendingErrorLimit = 16;  // a lost context may report an error on 
 // Everything a failure must release; it lives outside the frame that setjmp marks, so the
 // values seen after the jump are the last ones stored.
 struct SnapshotWrite {
-    png_structp png;  // libpng write structure; null before it is made
-    png_infop info;   // libpng info structure; null before it is made
-    FILE* file;       // the snapshot file while open
-    png_bytep* rows;  // row table, top row of the view first
+    png_structp png;           // libpng write structure; null before it is made
+    png_infop info;            // libpng info structure; null before it is made
+    FILE* file;                // the snapshot file while open
+    png_bytep* rows;           // row table, top row of the view first
+    char libraryMessage[128];  // libpng's own words for a failure, kept from the error stream
 };
 
 void releaseWrite(SnapshotWrite& write) {
@@ -39,7 +40,17 @@ void releaseWrite(SnapshotWrite& write) {
     write.rows = nullptr;
 }
 
-// The library's own handlers report errors on the standard error stream and jump back here.
+// libpng's message is kept for the reason instead of printed beside the program's own line.
+[[noreturn]] void keepLibraryError(png_structp png, png_const_charp message) {
+    SnapshotWrite& write = *static_cast<SnapshotWrite*>(png_get_error_ptr(png));
+    std::snprintf(write.libraryMessage, sizeof write.libraryMessage, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Nothing the writer warns of changes the file the program asked for.
+void ignoreLibraryWarning(png_structp, png_const_charp) {}
+
+// A failure jumps back here from the error routine above.
 bool writePng(SnapshotWrite& write, const char* name, png_bytep pixels, int width, int height) {
     if (setjmp(png_jmpbuf(write.png))) {
         return false;
@@ -170,7 +181,8 @@ bool nameFile(int descriptor, const std::string& namedPath, const std::string& p
 bool encodeInto(int descriptor, const char* name, const png_byte* pixels, int width, int height,
                 std::string& reason) {
     SnapshotWrite write = {};
-    write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write, keepLibraryError,
+                                        ignoreLibraryWarning);
     write.info = write.png != nullptr ? png_create_info_struct(write.png) : nullptr;
     if (write.info == nullptr) {
         releaseWrite(write);
@@ -187,6 +199,7 @@ bool encodeInto(int descriptor, const char* name, const png_byte* pixels, int wi
         releaseWrite(write);
         return false;
     }
+    errno = 0;  // a failure of libpng's own sets none
     bool written = ftruncate(descriptor, 0) == 0 &&
                    writePng(write, name, const_cast<png_bytep>(pixels), width, height);
     int writeError = errno;
@@ -198,7 +211,12 @@ bool encodeInto(int descriptor, const char* name, const png_byte* pixels, int wi
         writeError = errno;
     }
     if (!written) {
-        reason = std::string("the file could not be written (") + std::strerror(writeError) + ")";
+        // The system's reason says more than libpng's "Write Error"; libpng's is all there is
+        // when the failure was its own.
+        const std::string why = writeError != 0 || write.libraryMessage[0] == '\0'
+                                    ? std::strerror(writeError)
+                                    : write.libraryMessage;
+        reason = "the file could not be written (" + why + ")";
     }
     return written;
 }

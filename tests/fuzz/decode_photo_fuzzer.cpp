@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     PhotoSquare square{};
     std::string reason;
-    const bool decoded =
-        decodePhotoSquare(block.data, block.size, fuzzSide, square, reason, fuzzPixelLimit);
+    const bool decoded = decodePhotoSquare(block.data, block.size, fuzzSide, square, reason,
+                                           fuzzPixelLimit) == PhotoOutcome::Made;
     releaseGuardedBlock(block);
     if (decoded != reason.empty()) {
         std::abort();  // a failure always says why, a success never does

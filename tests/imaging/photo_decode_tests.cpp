@@ -11,9 +11,11 @@
 #include <ostream>
 #include <string>
 
+#include "imaging/exif_orientation.h"
 #include "imaging/jpeg_photo.h"
 #include "imaging/mirrored_texels.h"
 #include "imaging/photo_file.h"
+#include "imaging/photo_reasons.h"
 #include "imaging/photo_square.h"
 #include "support/photo_fixtures.h"
 
@@ -44,7 +46,8 @@ void expectNear(const Rgb& got, const Rgb& want, int tolerance, const std::strin
 }
 
 bool decode(const PhotoBytes& bytes, std::uint32_t side, PhotoSquare& square, std::string& reason) {
-    return decodePhotoSquare(bytes.data(), bytes.size(), side, square, reason);
+    return decodePhotoSquare(bytes.data(), bytes.size(), side, square, reason) ==
+           PhotoOutcome::Made;
 }
 
 // ---- PNG of every kind ----
@@ -274,6 +277,64 @@ const OrientationCase orientationCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(AllEight, ExifOrientation, testing::ValuesIn(orientationCases));
 
+// The orientation tag as cameras and editors write it: SHORT (3) as the Exif standard says, or
+// LONG (4) as some programs do, in either byte order; the value sits at the front of the entry's
+// four value bytes.
+struct ExifEntryCase {
+    const char* name;
+    bool bigEndian;
+    std::uint16_t type;
+    std::uint32_t value;
+    int expected;
+};
+
+PhotoBytes exifWithOrientationEntry(const ExifEntryCase& c) {
+    PhotoBytes bytes = {'E', 'x', 'i', 'f', 0, 0};
+    auto put16 = [&](std::uint16_t v) {
+        bytes.push_back(std::uint8_t(c.bigEndian ? v >> 8 : v));
+        bytes.push_back(std::uint8_t(c.bigEndian ? v : v >> 8));
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(std::uint16_t(c.bigEndian ? v >> 16 : v));
+        put16(std::uint16_t(c.bigEndian ? v : v >> 16));
+    };
+    bytes.push_back(c.bigEndian ? 'M' : 'I');
+    bytes.push_back(c.bigEndian ? 'M' : 'I');
+    put16(42);
+    put32(8);       // IFD0 right after the header
+    put16(2);       // two entries: the resolution unit, then the orientation
+    put16(0x0128);  // ResolutionUnit, SHORT, 1, inches
+    put16(3);
+    put32(1);
+    put16(2);
+    put16(0);
+    put16(0x0112);
+    put16(c.type);
+    put32(1);
+    if (c.type == 4) {
+        put32(c.value);
+    } else {
+        put16(std::uint16_t(c.value));
+        put16(0);
+    }
+    put32(0);  // no next IFD
+    return bytes;
+}
+
+TEST(ExifOrientationEntry, IsHonouredAsShortOrLongInEitherByteOrder) {
+    const ExifEntryCase cases[] = {
+        {"shortLittleEndian", false, 3, 6, 6}, {"shortBigEndian", true, 3, 8, 8},
+        {"longLittleEndian", false, 4, 6, 6},  {"longBigEndian", true, 4, 3, 3},
+        {"longBigEndianSeven", true, 4, 7, 7}, {"longLittleEndianTwo", false, 4, 2, 2},
+        {"longOutOfRange", true, 4, 9, 1},     {"longHighBitsSet", false, 4, 0x10006, 1},
+        {"shortOutOfRange", false, 3, 0, 1},   {"rationalIsNoOrientation", false, 5, 6, 1},
+    };
+    for (const ExifEntryCase& c : cases) {
+        const PhotoBytes payload = exifWithOrientationEntry(c);
+        EXPECT_EQ(exifOrientation(payload.data(), payload.size()), c.expected) << c.name;
+    }
+}
+
 // ---- The crop and the filter ----
 
 TEST(PhotoSquareShape, KeepsOnlyTheCentredSquareOfAWideOrTallPicture) {
@@ -453,6 +514,20 @@ PhotoBytes cut(PhotoBytes bytes, std::size_t keep) {
     return bytes;
 }
 
+// The offset of the first marker segment with that code before the scan data, or -1.
+long findSegmentCode(const PhotoBytes& jpeg, std::uint8_t code) {
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+        if (jpeg[at + 1] == code) {
+            return long(at);
+        }
+        if (jpeg[at + 1] == 0xDA) {
+            return -1;
+        }
+        at += 2 + (std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    }
+    return -1;
+}
+
 PhotoBytes damagedJpeg() {
     PhotoBytes jpeg = encodePhotoJpeg(gradientPicture(64, 64, 1), {});
     // A restart marker in the middle of the scan, where the decoder expects none.
@@ -474,17 +549,17 @@ TEST(PhotoFailures, EachGivesItsReasonAndNothingOnTheErrorStream) {
     const FailureCase cases[] = {
         {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a JPEG or PNG picture"},
         {"empty", {}, "not a JPEG or PNG picture"},
-        {"jpegSignatureOnly", {0xFF, 0xD8, 0xFF}, "Premature end"},
-        {"jpegCutInItsHeader", cut(jpeg, 40), "Premature end"},
-        {"jpegCutInItsScan", cut(jpeg, jpeg.size() * 3 / 5), "Premature end"},
-        {"jpegWithoutItsEnd", cut(jpeg, jpeg.size() - 2), "Premature end"},
-        {"jpegDamaged", damagedJpeg(), "Corrupt JPEG data"},
+        {"jpegSignatureOnly", {0xFF, 0xD8, 0xFF}, "the file ends early"},
+        {"jpegCutInItsHeader", cut(jpeg, 40), "the file ends early"},
+        {"jpegCutInItsScan", cut(jpeg, jpeg.size() * 3 / 5), "the file ends early"},
+        {"jpegWithoutItsEnd", cut(jpeg, jpeg.size() - 2), "the file ends early"},
+        {"jpegDamaged", damagedJpeg(), "the picture data is damaged"},
         {"jpegOf400Megapixels", jpegClaiming(20000, 20000), "20000 x 20000 pixels"},
         {"pngCutInItsHeader", cut(png, 20), "ends early"},
         {"pngCutInItsData", cut(png, png.size() * 3 / 5), "ends early"},
         {"pngDamaged", damagedPng(), ""},  // whichever check sees the damage first
         {"pngOf400Megapixels", pngClaiming(20000, 20000), "20000 x 20000 pixels"},
-        {"pngOfNoPixels", pngClaiming(0, 16), "IHDR"},
+        {"pngOfNoPixels", pngClaiming(0, 16), "the picture data is damaged"},
     };
     for (const FailureCase& c : cases) {
         PhotoSquare square{};
@@ -496,6 +571,71 @@ TEST(PhotoFailures, EachGivesItsReasonAndNothingOnTheErrorStream) {
         EXPECT_FALSE(reason.empty()) << c.name;
         EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.name << ": " << reason;
         EXPECT_EQ(printed, "") << c.name;
+    }
+}
+
+PhotoBytes withByte(PhotoBytes bytes, std::size_t at, std::uint8_t value) {
+    bytes[at] = value;
+    return bytes;
+}
+
+// Every way a file can be cut or damaged is told in the program's own words, never in the
+// libraries' ("Premature end of JPEG file", "IDAT: CRC error").
+TEST(PhotoFailures, EveryRefusalOfADamagedOrCutFileIsOneOfTheProgramsPhrases) {
+    const PhotoBytes jpeg = encodePhotoJpeg(gradientPicture(64, 48, 2), {});
+    JpegOptions progressive;
+    progressive.progressive = true;
+    const PhotoBytes layered = encodePhotoJpeg(gradientPicture(64, 48, 2), progressive);
+    const PhotoBytes png = encodePhotoPng(gradientPicture(64, 48, 2), {PNG_COLOR_TYPE_RGB, 8});
+    const PhotoBytes interlaced =
+        encodePhotoPng(gradientPicture(64, 48, 2), {PNG_COLOR_TYPE_RGB, 8, true});
+    const long frame = findSegmentCode(jpeg, 0xC0);
+    const long huffman = findSegmentCode(jpeg, 0xC4);
+    const long scan = findSegmentCode(jpeg, 0xDA);
+    ASSERT_GT(frame, 0);
+    ASSERT_GT(huffman, 0);
+    ASSERT_GT(scan, 0);
+    const struct {
+        const char* name;
+        PhotoBytes bytes;
+    } cases[] = {
+        {"jpegSignatureOnly", {0xFF, 0xD8, 0xFF}},
+        {"jpegCutAfterItsStart", cut(jpeg, 2)},
+        {"jpegCutInItsHeader", cut(jpeg, 40)},
+        {"jpegCutInItsFrameHeader", cut(jpeg, std::size_t(frame) + 6)},
+        {"jpegCutInItsScan", cut(jpeg, jpeg.size() * 3 / 5)},
+        {"jpegWithoutItsEnd", cut(jpeg, jpeg.size() - 2)},
+        {"progressiveJpegCutInItsScans", cut(layered, layered.size() / 2)},
+        {"progressiveJpegWithoutItsEnd", cut(layered, layered.size() - 2)},
+        {"jpegDamaged", damagedJpeg()},
+        {"jpegOfTwelveBits", withByte(jpeg, std::size_t(frame) + 4, 12)},
+        {"jpegOfNoComponents", withByte(jpeg, std::size_t(frame) + 9, 0)},
+        {"jpegWithABrokenHuffmanTable", withByte(jpeg, std::size_t(huffman) + 5, 0xFF)},
+        {"jpegScanOfAnUnknownComponent", withByte(jpeg, std::size_t(scan) + 5, 9)},
+        {"jpegOfNoHeight",
+         withByte(withByte(jpeg, std::size_t(frame) + 5, 0), std::size_t(frame) + 6, 0)},
+        {"pngSignatureOnly", cut(png, 8)},
+        {"pngCutInItsHeader", cut(png, 20)},
+        {"pngCutInItsData", cut(png, png.size() * 3 / 5)},
+        {"interlacedPngCutInItsData", cut(interlaced, interlaced.size() / 2)},
+        {"pngDamaged", damagedPng()},
+        {"pngWithAHeaderOfTheWrongCrc", withByte(png, 30, png[30] ^ 0x40)},
+        {"pngOfNoPixels", pngClaiming(0, 16)},
+        {"pngOfBitDepthThree", withByte(png, 24, 3)},
+    };
+    for (const auto& c : cases) {
+        PhotoSquare square{};
+        std::string reason;
+        testing::internal::CaptureStderr();
+        const PhotoOutcome outcome =
+            decodePhotoSquare(c.bytes.data(), c.bytes.size(), 64, square, reason);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(outcome, PhotoOutcome::Refused) << c.name;
+        bool ours = false;
+        for (const char* phrase : photoFixedReasons) {
+            ours = ours || reason == phrase;
+        }
+        EXPECT_TRUE(ours) << c.name << ": \"" << reason << "\" is not the program's phrase";
     }
 }
 
@@ -517,7 +657,8 @@ TEST(PhotoFailures, FilesThatCannotBeReadGiveTheirReasonWithoutWaiting) {
     for (const auto& c : cases) {
         PhotoTexels texels{};
         std::string reason;
-        EXPECT_FALSE(preparePhoto(folder + c.name, 64, texels, reason)) << c.name;
+        EXPECT_EQ(preparePhoto(folder + c.name, 64, texels, reason), PhotoOutcome::Refused)
+            << c.name;
         EXPECT_EQ(reason, c.reason) << c.name;
     }
 }
@@ -537,7 +678,8 @@ TEST(PhotoFile, MakesTheTexelsOfAGoodFile) {
         encodePhotoPng(quarteredPicture(50, 30, quarters), {PNG_COLOR_TYPE_RGBA, 8})));
     PhotoTexels texels{};
     std::string reason;
-    ASSERT_TRUE(preparePhoto(folder + "good.photo", 64, texels, reason)) << reason;
+    ASSERT_EQ(preparePhoto(folder + "good.photo", 64, texels, reason), PhotoOutcome::Made)
+        << reason;
     EXPECT_EQ(texels.side, 64u);
     EXPECT_EQ(texels.bytes.size(), photoTexelBytes(64));
     // The square's top-left quarter lies just up and left of the texture's centre.

@@ -69,7 +69,7 @@ TEST_F(PhotoTexture, HoldsEveryPreparedLevelWithTheStoredPicturesParameters) {
         writeFileBytes(folder + "a.jpg", encodePhotoJpeg(gradientPicture(300, 200, 4), {})));
     PhotoTexels texels{};
     std::string reason;
-    ASSERT_TRUE(preparePhoto(folder + "a.jpg", 128, texels, reason)) << reason;
+    ASSERT_EQ(preparePhoto(folder + "a.jpg", 128, texels, reason), PhotoOutcome::Made) << reason;
 
     Picture photo{};
     ASSERT_TRUE(uploadPhotoTexture(texels, photo));
@@ -157,7 +157,8 @@ TEST_F(PhotoTexture, OfAPhotoTurnedByItsCameraReadsBackUpright) {
     ASSERT_TRUE(writeFileBytes(folder + "phone.jpg", encodePhotoJpeg(stored, options)));
     PhotoTexels texels{};
     std::string reason;
-    ASSERT_TRUE(preparePhoto(folder + "phone.jpg", 128, texels, reason)) << reason;
+    ASSERT_EQ(preparePhoto(folder + "phone.jpg", 128, texels, reason), PhotoOutcome::Made)
+        << reason;
     Picture photo{};
     ASSERT_TRUE(uploadPhotoTexture(texels, photo));
     const std::vector<std::uint8_t> read = readLevel(0, 128);

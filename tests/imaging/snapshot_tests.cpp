@@ -347,6 +347,31 @@ TEST_F(Snapshot, AnErrorLeftByEarlierDrawingDoesNotFailTheReadBack) {
     EXPECT_TRUE(std::filesystem::is_regular_file(nameFor("snap_064_x_048_", snapshotCounter)));
 }
 
+// libpng's own handler would print "libpng error: Write Error" beside the program's line.
+TEST_F(Snapshot, AWriteThatFailsIsToldInOneLineOfTheProgramsOwn) {
+    setView(surfaceWidth, surfaceHeight);
+    drawPattern(surfaceWidth, surfaceHeight);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 20000;  // bytes; the disk refuses the write part of the way in
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    snapshot("");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(printed.find("libpng"), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_EQ(printed.rfind("glimmerdale: snapshot ", 0), 0u) << printed;
+    EXPECT_NE(printed.find(std::strerror(EFBIG)), std::string::npos) << printed;
+    EXPECT_TRUE(directory.entries().empty());
+}
+
 TEST_F(Snapshot, AWriteThatFailsHalfwayLeavesNoPartialFile) {
     setView(surfaceWidth, surfaceHeight);
     drawPattern(surfaceWidth, surfaceHeight);

@@ -94,7 +94,7 @@ std::array<double, 12> builtInHistogram() {
                                           std::istreambuf_iterator<char>());
     PhotoSquare square{};
     std::string reason;
-    if (!decodePhotoSquare(bytes.data(), bytes.size(), 256, square, reason)) {
+    if (decodePhotoSquare(bytes.data(), bytes.size(), 256, square, reason) != PhotoOutcome::Made) {
         ADD_FAILURE() << reason;
         return {};
     }

@@ -1,0 +1,417 @@
+// What a hostile or merely huge photograph may cost, and leaving a decode when the run ends: PNG
+// chunks that claim gigabytes, progressive JPEGs whose coefficients would fill the memory, Exif
+// segments by the thousand and files that are no picture, each decoded in a child process whose
+// peak resident size is held to a small bound; and decodes asked to stop while they run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "imaging/photo_file.h"
+#include "imaging/photo_limits.h"
+#include "imaging/photo_square.h"
+#include "imaging/photo_supply.h"
+#include "support/photo_fixtures.h"
+
+namespace {
+
+// Far below what the faults cost (hundreds of megabytes to two gigabytes) and far above what a
+// small decode needs, under the sanitizers too.
+constexpr long residentGrowthBoundKilobytes = 24 * 1024;
+
+struct MeasuredDecode {
+    bool ended;            // the child ended by itself, with status 0
+    PhotoOutcome outcome;  // what the decode came to
+    std::string reason;    // why it refused
+    long growth;           // the child's peak resident kilobytes over what it held before
+    std::string printed;   // what it wrote on the standard error stream
+};
+
+long peakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string readAll(int descriptor) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, std::size_t(got));
+    }
+    return text;
+}
+
+// Runs decode (returning the outcome and filling the reason) in a child process, so that the
+// peak resident size belongs to the decode alone.
+template <typename Decode>
+MeasuredDecode measureInChild(Decode decode) {
+    MeasuredDecode measured{false, PhotoOutcome::Refused, "", 0, ""};
+    int result[2], errors[2];
+    if (pipe(result) != 0 || pipe(errors) != 0) {
+        return measured;
+    }
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        close(errors[0]);
+        dup2(errors[1], STDERR_FILENO);
+        const long before = peakResidentKilobytes();
+        std::string reason;
+        const PhotoOutcome outcome = decode(reason);
+        const long growth = peakResidentKilobytes() - before;
+        const std::string line =
+            std::to_string(int(outcome)) + " " + std::to_string(growth) + " " + reason;
+        const ssize_t written = write(result[1], line.data(), line.size());
+        _exit(written == ssize_t(line.size()) ? 0 : 1);
+    }
+    close(result[1]);
+    close(errors[1]);
+    const std::string line = readAll(result[0]);
+    measured.printed = readAll(errors[0]);
+    close(result[0]);
+    close(errors[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    measured.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int outcome = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%d %ld %n", &outcome, &measured.growth, &used) >= 2) {
+        measured.outcome = PhotoOutcome(outcome);
+        measured.reason = line.substr(std::size_t(used));
+    }
+    return measured;
+}
+
+MeasuredDecode measureDecode(const PhotoBytes& bytes) {
+    return measureInChild([&bytes](std::string& reason) {
+        PhotoSquare square{};
+        return decodePhotoSquare(bytes.data(), bytes.size(), 64, square, reason);
+    });
+}
+
+// A refusal is one line of the program's own, nothing else is printed, and a picture is shown.
+void expectOneLineOrAPicture(const MeasuredDecode& measured, const std::string& name) {
+    ASSERT_TRUE(measured.ended) << name;
+    EXPECT_NE(measured.outcome, PhotoOutcome::Abandoned) << name;
+    if (measured.outcome == PhotoOutcome::Refused) {
+        EXPECT_FALSE(measured.reason.empty()) << name;
+        EXPECT_EQ(measured.reason.find('\n'), std::string::npos) << name << ": " << measured.reason;
+    } else {
+        EXPECT_EQ(measured.reason, "") << name;
+    }
+    EXPECT_EQ(measured.printed, "") << name;
+}
+
+constexpr Rgba red{220, 30, 40, 255};
+constexpr Rgba green{30, 200, 60, 255};
+constexpr Rgba blue{40, 50, 210, 255};
+constexpr Rgba white{240, 240, 240, 255};
+
+void appendBigEndian(PhotoBytes& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(std::uint8_t(value >> shift));
+    }
+}
+
+// The offset of the first chunk of that type in a PNG file, or 0.
+std::size_t pngChunkAt(const PhotoBytes& png, const char* type) {
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::uint32_t length = std::uint32_t(png[at]) << 24 |
+                                     std::uint32_t(png[at + 1]) << 16 |
+                                     std::uint32_t(png[at + 2]) << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], type, 4) == 0) {
+            return at;
+        }
+        at += 12 + std::size_t(length);
+    }
+    return 0;
+}
+
+// The header of a chunk that says it holds 2 GiB less one byte, then a few bytes of its data.
+PhotoBytes lyingChunk(const char* type) {
+    PhotoBytes chunk;
+    appendBigEndian(chunk, 0x7FFFFFFF);
+    chunk.insert(chunk.end(), type, type + 4);
+    const char keyword[] = "Comment";
+    chunk.insert(chunk.end(), keyword, keyword + sizeof keyword);
+    return chunk;
+}
+
+PhotoBytes smallPng() {
+    return encodePhotoPng(quarteredPicture(16, 16, {red, green, blue, white}),
+                          {PNG_COLOR_TYPE_RGB, 8});
+}
+
+enum class LiePlace {
+    EndOfFile,     // 49 bytes: the signature, IHDR and the lying chunk's start, then nothing
+    BeforePixels,  // the lie between IHDR and the pixels, the whole picture after it
+    AfterPixels,   // the pixels whole, the lie before IEND
+};
+
+PhotoBytes pngWithLie(const char* type, LiePlace place) {
+    const PhotoBytes png = smallPng();
+    const std::size_t afterHeader = 8 + 25;  // the signature and IHDR
+    const std::size_t end = pngChunkAt(png, "IEND");
+    const std::size_t at = place == LiePlace::AfterPixels ? end : afterHeader;
+    PhotoBytes bytes(png.begin(), png.begin() + long(at));
+    const PhotoBytes lie = lyingChunk(type);
+    bytes.insert(bytes.end(), lie.begin(), lie.end());
+    if (place != LiePlace::EndOfFile) {
+        bytes.insert(bytes.end(), png.begin() + long(at), png.end());
+    }
+    return bytes;
+}
+
+// ---- PNG chunks that claim more than the file holds ----
+
+TEST(PhotoMemoryBound, APngChunkThatClaimsGigabytesCostsNoMoreThanASmallBound) {
+    const char* kinds[] = {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP", "eXIf", "quIt"};
+    const struct {
+        const char* name;
+        LiePlace place;
+    } places[] = {
+        {"atTheEndOfTheFile", LiePlace::EndOfFile},
+        {"beforeThePixels", LiePlace::BeforePixels},
+        {"afterThePixels", LiePlace::AfterPixels},
+    };
+    EXPECT_EQ(pngWithLie("tEXt", LiePlace::EndOfFile).size(), 49u);
+    for (const char* kind : kinds) {
+        for (const auto& place : places) {
+            const std::string name = std::string(kind) + " " + place.name;
+            const MeasuredDecode measured = measureDecode(pngWithLie(kind, place.place));
+            expectOneLineOrAPicture(measured, name);
+            EXPECT_LT(measured.growth, residentGrowthBoundKilobytes) << name;
+            if (place.place == LiePlace::AfterPixels) {
+                // The pixels are whole: the lie lies where the program never reads.
+                EXPECT_EQ(measured.outcome, PhotoOutcome::Made) << name << ": " << measured.reason;
+            } else {
+                // Its data would run past the end of the file.
+                EXPECT_EQ(measured.outcome, PhotoOutcome::Refused) << name;
+                EXPECT_EQ(measured.reason, "the file ends early") << name;
+            }
+        }
+    }
+}
+
+// ---- JPEG ----
+
+// A progressive JPEG of 16 x 16 pixels whose frame header is made to say width x height.
+PhotoBytes progressiveJpegClaiming(std::uint16_t width, std::uint16_t height, bool fullChroma) {
+    JpegOptions options;
+    options.progressive = true;
+    options.fullChroma = fullChroma;
+    PhotoBytes jpeg = encodePhotoJpeg(quarteredPicture(16, 16, {red, green, blue, white}), options);
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC2) {
+            jpeg[at + 5] = std::uint8_t(height >> 8), jpeg[at + 6] = std::uint8_t(height);
+            jpeg[at + 7] = std::uint8_t(width >> 8), jpeg[at + 8] = std::uint8_t(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// A real progressive picture at full colour, 6000 x 6000 (36 megapixels, within the pixel
+// limit): its coefficients would take 206 MiB, all of it touched as the scans come in.
+PhotoBytes bigProgressiveJpeg() {
+    const int side = 6000;
+    std::vector<std::uint8_t> samples(std::size_t(side) * side * 3);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            std::uint8_t* p = &samples[(std::size_t(y) * side + x) * 3];
+            p[0] = std::uint8_t(x * 255 / side);
+            p[1] = std::uint8_t(y * 255 / side);
+            p[2] = std::uint8_t((x + y) % 251);
+        }
+    }
+    JpegOptions options;
+    options.progressive = true;
+    options.fullChroma = true;
+    options.quality = 75;
+    return encodeJpegSamples(samples, side, side, options);
+}
+
+TEST(PhotoMemoryBound, AProgressiveJpegWhoseCoefficientsWouldPassTheCapIsRefusedFromItsHeader) {
+    const std::string tooLarge =
+        "the picture needs more memory to decode than this program gives it";
+    const MeasuredDecode real = measureDecode(bigProgressiveJpeg());
+    expectOneLineOrAPicture(real, "6000 x 6000 at full colour");
+    EXPECT_EQ(real.outcome, PhotoOutcome::Refused);
+    EXPECT_EQ(real.reason, tooLarge);
+    EXPECT_LT(real.growth, residentGrowthBoundKilobytes);
+    // Headers that claim 64 megapixels over the data of a small picture: 366 MiB of coefficients
+    // at full colour and 183 MiB with the colour halved, refused before any data is read.
+    for (const bool fullChroma : {true, false}) {
+        const MeasuredDecode measured =
+            measureDecode(progressiveJpegClaiming(8000, 8000, fullChroma));
+        const std::string name = fullChroma ? "claimed 4:4:4" : "claimed 4:2:0";
+        expectOneLineOrAPicture(measured, name);
+        EXPECT_EQ(measured.outcome, PhotoOutcome::Refused) << name;
+        EXPECT_EQ(measured.reason, tooLarge) << name;
+        EXPECT_LT(measured.growth, residentGrowthBoundKilobytes) << name;
+    }
+}
+
+TEST(PhotoMemoryBound, AProgressiveJpegUnderTheCapIsShown) {
+    JpegOptions options;
+    options.progressive = true;
+    options.fullChroma = true;
+    const PhotoBytes jpeg = encodePhotoJpeg(gradientPicture(1200, 900, 4), options);
+    PhotoSquare square{};
+    std::string reason;
+    EXPECT_EQ(decodePhotoSquare(jpeg.data(), jpeg.size(), 64, square, reason), PhotoOutcome::Made)
+        << reason;
+}
+
+// A JPEG with `count` APP1 segments of 64 KiB that are no Exif block, then one that is.
+PhotoBytes jpegWithManyApp1Segments(int count, int orientation) {
+    JpegOptions options;
+    options.orientation = orientation;
+    const PhotoBytes plain =
+        encodePhotoJpeg(quarteredPicture(48, 32, {red, green, blue, white}), options);
+    PhotoBytes bytes(plain.begin(), plain.begin() + 2);  // SOI
+    const std::size_t payload = 65533;
+    for (int i = 0; i < count; ++i) {
+        bytes.push_back(0xFF);
+        bytes.push_back(0xE1);
+        bytes.push_back(std::uint8_t((payload + 2) >> 8));
+        bytes.push_back(std::uint8_t(payload + 2));
+        bytes.insert(bytes.end(), {'h', 't', 't', 'p', ':', '/', '/'});
+        bytes.resize(bytes.size() + payload - 7, std::uint8_t('x'));
+    }
+    bytes.insert(bytes.end(), plain.begin() + 2, plain.end());
+    return bytes;
+}
+
+TEST(PhotoMemoryBound, ExifSegmentsAreReadWhereTheyLieNotCopied) {
+    // 75 MiB of APP1 segments before the picture.
+    const PhotoBytes jpeg = jpegWithManyApp1Segments(1200, 6);
+    const MeasuredDecode measured = measureDecode(jpeg);
+    expectOneLineOrAPicture(measured, "many APP1");
+    EXPECT_EQ(measured.outcome, PhotoOutcome::Made) << measured.reason;
+    EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
+    // And the orientation behind them is still honoured: stored wide, shown turned.
+    PhotoSquare square{};
+    std::string reason;
+    ASSERT_EQ(decodePhotoSquare(jpeg.data(), jpeg.size(), 32, square, reason), PhotoOutcome::Made);
+    const std::uint8_t* topLeft = &square.pixels[(std::size_t(8) * 32 + 8) * 3];
+    // Orientation 6: the upright top left shows the stored bottom left, blue.
+    EXPECT_NEAR(topLeft[0], blue.red, 8);
+    EXPECT_NEAR(topLeft[2], blue.blue, 8);
+}
+
+TEST(PhotoMemoryBound, AFileIsJudgedByItsFirstBytesBeforeTheRestIsRead) {
+    const std::string path = testing::TempDir() + "photo_bounds_not_a_picture.jpg";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << "hello, this is a letter\n";
+    }
+    // 200 MB, within the file limit, all but the first bytes a hole that costs no disk.
+    ASSERT_EQ(truncate(path.c_str(), 200'000'000), 0);
+    const MeasuredDecode measured = measureInChild([&path](std::string& reason) {
+        PhotoTexels texels{};
+        return preparePhoto(path, 64, texels, reason);
+    });
+    std::remove(path.c_str());
+    expectOneLineOrAPicture(measured, "letter");
+    EXPECT_EQ(measured.outcome, PhotoOutcome::Refused);
+    EXPECT_EQ(measured.reason, "not a JPEG or PNG picture");
+    EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
+}
+
+// ---- Leaving a decode when the run ends ----
+
+struct BigPhoto {
+    const char* name;
+    PhotoBytes bytes;
+};
+
+// Pictures whose decode takes a good part of a second, so that a stop asked right after it
+// starts comes while it runs.
+const std::vector<BigPhoto>& bigPhotos() {
+    static const std::vector<BigPhoto> photos = [] {
+        const RgbaPicture picture = gradientPicture(3000, 3000, 6);
+        JpegOptions progressive;
+        progressive.progressive = true;
+        return std::vector<BigPhoto>{
+            {"progressiveJpeg", encodePhotoJpeg(picture, progressive)},
+            {"baselineJpeg", encodePhotoJpeg(picture, {})},
+            {"png", encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 8})},
+            {"interlacedPng", encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 8, true})},
+        };
+    }();
+    return photos;
+}
+
+TEST(PhotoStop, ADecodeAskedToStopWhileItRunsIsAbandonedWithNothingSaid) {
+    for (const BigPhoto& photo : bigPhotos()) {
+        DecodeStop stop(false);
+        std::atomic<bool> started(false);
+        PhotoOutcome outcome = PhotoOutcome::Made;
+        std::string reason;
+        testing::internal::CaptureStderr();
+        std::thread decoding([&] {
+            PhotoSquare square{};
+            started = true;
+            outcome = decodePhotoSquare(photo.bytes.data(), photo.bytes.size(), 512, square, reason,
+                                        photoPixelLimit, &stop);
+        });
+        while (!started) {
+            std::this_thread::yield();
+        }
+        stop = true;
+        decoding.join();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << photo.name;
+        EXPECT_EQ(outcome, PhotoOutcome::Abandoned) << photo.name;
+        EXPECT_EQ(reason, "") << photo.name;
+    }
+}
+
+TEST(PhotoStop, TheSameDecodesWithoutTheStopMakeTheirSquare) {
+    for (const BigPhoto& photo : bigPhotos()) {
+        DecodeStop stop(false);
+        PhotoSquare square{};
+        std::string reason;
+        EXPECT_EQ(decodePhotoSquare(photo.bytes.data(), photo.bytes.size(), 64, square, reason,
+                                    photoPixelLimit, &stop),
+                  PhotoOutcome::Made)
+            << photo.name << ": " << reason;
+    }
+}
+
+TEST(PhotoStop, TheSupplysStopLeavesThePhotographItIsReadingUnreportedAndReturns) {
+    const std::string path = testing::TempDir() + "photo_bounds_big.jpg";
+    ASSERT_TRUE(writeFileBytes(path, bigPhotos()[0].bytes));
+    testing::internal::CaptureStderr();
+    {
+        PhotoSupply supply({path});
+        supply.start(1024);
+        while (!supply.preparing() && supply.waitingCount() == 0) {
+            std::this_thread::yield();
+        }
+        supply.stop();
+        // Abandoned, not prepared, and not counted as a file that failed.
+        EXPECT_EQ(supply.waitingCount(), 0u);
+        EXPECT_EQ(supply.failedCount(), 0u);
+        EXPECT_FALSE(supply.preparing());
+        EXPECT_EQ(supply.ready(), nullptr);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::remove(path.c_str());
+}
+
+}  // namespace
