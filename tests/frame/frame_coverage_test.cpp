@@ -182,9 +182,19 @@ TEST_F(FrameCoverageTest, EveryPixelOfTheCircleShowsAnOpaqueEffectDrawnReduced) 
     EXPECT_EQ(total, 0) << "uncovered pixels in all the frames";
 }
 
-// The program's own effect, its pictures made white: the tiles' cross-fade over black never
-// leaves a pixel of the circle black, drawn in one pass or tile by tile.
-TEST_F(FrameCoverageTest, EveryPixelOfTheCircleShowsWhitePhotoTiles) {
+// The colour white pictures give over black: each visible tile laid over the ones before it.
+std::uint8_t whiteTilesColour(const PhotoZoomEffect& effect) {
+    double shown = 0.0;
+    for (const PhotoTile& tile : effect.tiles) {
+        shown = double(tile.alpha) + (1.0 - double(tile.alpha)) * shown;
+    }
+    return std::uint8_t(std::lround(255.0 * shown));
+}
+
+// The program's own effect, its pictures made white: every pixel of the circle shows the tiles'
+// cross-fade over black, neither left black between two copies nor blended twice where they
+// overlap, drawn in one pass or tile by tile.
+TEST_F(FrameCoverageTest, EveryPixelOfTheCircleShowsWhitePhotoTilesOnce) {
     GLuint white = 0;
     glGenTextures(1, &white);
     glBindTexture(GL_TEXTURE_2D, white);
@@ -192,7 +202,8 @@ TEST_F(FrameCoverageTest, EveryPixelOfTheCircleShowsWhitePhotoTiles) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-    int total = 0;
+    int black = 0;
+    int others = 0;
     for (const ViewSize& size : {viewSizes[0], viewSizes[1]}) {
         for (bool onePass : {true, false}) {
             SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
@@ -210,11 +221,18 @@ TEST_F(FrameCoverageTest, EveryPixelOfTheCircleShowsWhitePhotoTiles) {
             for (double seconds : sceneTimes) {
                 for (int entry = 0; entry < symmetryCount; ++entry) {
                     const std::vector<std::uint8_t> rgb = frameOf(seconds, entry);
+                    const int shown = whiteTilesColour(*currentEffect);
+                    ASSERT_GT(shown, 150) << "two tiles cross-fading, or one alone";
                     const Holes holes = findHoles(*scene, rgb, 0.0, isBlack);
-                    EXPECT_EQ(holes.count, 0)
+                    const Holes wrong = findHoles(*scene, rgb, 0.0, [shown](const std::uint8_t* p) {
+                        return std::abs(int(p[0]) - shown) > 2 || p[0] != p[1] || p[1] != p[2];
+                    });
+                    EXPECT_EQ(wrong.count, 0)
                         << scene->symmetries[entry].wedgeCount << " wedges at " << seconds
-                        << " s: black pixels" << holes.where;
-                    total += holes.count;
+                        << " s: " << holes.count << " black pixels" << holes.where << ", "
+                        << wrong.count - holes.count << " others not " << shown << wrong.where;
+                    black += holes.count;
+                    others += wrong.count - holes.count;
                 }
             }
             // The scene does not delete its pictures' textures; the white one is deleted once.
@@ -224,7 +242,8 @@ TEST_F(FrameCoverageTest, EveryPixelOfTheCircleShowsWhitePhotoTiles) {
         }
     }
     glDeleteTextures(1, &white);
-    EXPECT_EQ(total, 0) << "black pixels in all the frames";
+    EXPECT_EQ(black, 0) << "black pixels in all the frames";
+    EXPECT_EQ(others, 0) << "pixels of another colour in all the frames";
 }
 
 }  // namespace
