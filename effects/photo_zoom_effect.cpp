@@ -143,9 +143,26 @@ void PhotoZoomEffect::render() {
                      tileScale(scene->viewWidth, scene->viewHeight));
         return;
     }
+    // A copy's first tile replaces what is under it rather than blending over it: over the
+    // cleared black the two give the same colour, and along the shared edges, where neighbouring
+    // copies overlap by a sliver (wedgeOpening), a pixel then shows the later copy alone, as in
+    // the one pass, instead of the copy blended over its neighbour.
+    bool first = true;
     for (PhotoTile& tile : tiles) {
+        if (first && drawsItself(tile)) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+            tile.render();
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            first = false;
+            continue;
+        }
         tile.render();
     }
+}
+
+bool PhotoZoomEffect::drawsItself(const PhotoTile& tile) const {
+    // The same test as the tile's own: hidden or without a texture, it draws nothing.
+    return tile.alpha != 0.0f && pictures[tile.pictureIndex].texture != 0;
 }
 
 bool PhotoZoomEffect::choosePair() {
@@ -157,8 +174,7 @@ bool PhotoZoomEffect::choosePair() {
     int drawable[photoTileCount];
     int count = 0;
     for (int i = 0; i < photoTileCount; ++i) {
-        // The same test as a tile drawing itself: hidden or without a texture, it draws nothing.
-        if (tiles[i].alpha != 0.0f && pictures[tiles[i].pictureIndex].texture != 0) {
+        if (drawsItself(tiles[i])) {
             drawable[count++] = i;
         }
     }

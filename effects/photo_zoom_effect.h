@@ -48,6 +48,8 @@ class PhotoZoomEffect : public Effect {
     Picture retired;       // the photograph a tile has just given up, its texture deleted next
 
   private:
+    // Whether the tile draws anything when it renders itself.
+    bool drawsItself(const PhotoTile& tile) const;
     // Picks the frame's drawable tiles for the one pass, the same one twice when it is alone;
     // false when the frame has none or more than two, or draws tile by tile.
     bool choosePair();

@@ -32,14 +32,16 @@ void buildSymmetry(Symmetry& symmetry, float angle) {
     vec3Subtract(edge, symmetry.edgeStart, symmetry.edgeEnd);
     symmetry.edgeLength = vec3Length(edge);
 
+    // The right half, its edge turned wedgeOpening clockwise from straight down.
     double* keepRight = symmetry.clipPlanes[0];
-    keepRight[0] = 1.0;
-    keepRight[1] = 0.0;
+    keepRight[0] = std::cos(wedgeOpening);
+    keepRight[1] = -std::sin(wedgeOpening);
     keepRight[2] = 0.0;
     keepRight[3] = 0.0;
 
+    // Below the second edge, turned wedgeOpening counter-clockwise past it.
     double* keepBelowSecondEdge = symmetry.clipPlanes[1];
-    double v = (double(angle) + 270.0 - 90.0) * double(degreesToRadians);
+    double v = (double(angle) + 270.0 - 90.0) * double(degreesToRadians) + wedgeOpening;
     keepBelowSecondEdge[0] = std::cos(v);
     keepBelowSecondEdge[1] = std::sin(v);
     keepBelowSecondEdge[2] = 0.0;

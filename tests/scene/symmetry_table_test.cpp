@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "scene/symmetry.h"
 
@@ -73,6 +74,63 @@ TEST(SymmetryTable, ClipPlanesKeepExactlyTheWedgeBelowTheCentre) {
         EXPECT_EQ(symmetry.clipPlanes[2][3], 4.0);
         double w = (180.0 - angle) * 0.5 * double(degreesToRadians);
         EXPECT_DOUBLE_EQ(symmetry.clipPlanes[2][0], std::cos(w));
+    }
+}
+
+// The direction (degrees) of a point as one copy keeps it: the copy's turn and, for the mirrored
+// copy of a pair, its mirror undone, as the frame gives the planes.
+bool copyKeeps(const Symmetry& symmetry, int pair, bool mirrored, double directionDegrees) {
+    const double turn = double(pair) * double(symmetry.wedgeAngle);
+    double local = directionDegrees - turn;
+    if (mirrored) {
+        local = 180.0 - local;
+    }
+    return keeps(symmetry, local);
+}
+
+// Whether any copy of the table entry keeps the direction.
+bool someCopyKeeps(const Symmetry& symmetry, double directionDegrees) {
+    for (int i = 0; i < symmetry.wedgeCount; i += 2) {
+        if (copyKeeps(symmetry, i, false, directionDegrees) ||
+            copyKeeps(symmetry, i, true, directionDegrees)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each copy reaches wedgeOpening past both its edges and no further, so the two copies of every
+// shared edge, the last and the first included, both keep the directions right beside it.
+TEST(SymmetryTable, NeighbouringCopiesOverlapBySliverAtEveryEdge) {
+    const double opening = wedgeOpening * 180.0 / M_PI;  // degrees
+    for (int copies = 10; copies <= 22; copies += 2) {
+        SCOPED_TRACE(copies);
+        Symmetry symmetry;
+        buildSymmetry(symmetry, float(360.0 / copies));
+        const double a = symmetry.wedgeAngle;
+        // Alone, the wedge reaches past its edges by the opening and no further; the second
+        // edge is turned with the float degreesToRadians, about an eighth of the opening short.
+        EXPECT_TRUE(keeps(symmetry, 270.0 - 0.9 * opening));
+        EXPECT_TRUE(keeps(symmetry, 270.0 + a + 0.8 * opening));
+        EXPECT_FALSE(keeps(symmetry, 270.0 - 1.1 * opening));
+        EXPECT_FALSE(keeps(symmetry, 270.0 + a + 1.1 * opening));
+        for (int i = 0; i < symmetry.wedgeCount; i += 2) {
+            const int next = (i + 2) % symmetry.wedgeCount;
+            const double withinPair = 270.0 + i * a;
+            const double betweenPairs = 270.0 + (i + 1) * a;
+            for (double off : {-0.5 * opening, 0.0, 0.5 * opening}) {
+                SCOPED_TRACE("pair " + std::to_string(i) + ", " + std::to_string(off) + " degrees");
+                EXPECT_TRUE(copyKeeps(symmetry, i, false, withinPair + off));
+                EXPECT_TRUE(copyKeeps(symmetry, i, true, withinPair + off));
+                EXPECT_TRUE(copyKeeps(symmetry, i, false, betweenPairs + off));
+                // The last pair's far edge meets the first pair's mirrored copy a full turn on.
+                const double around = next == 0 ? 360.0 : 0.0;
+                EXPECT_TRUE(copyKeeps(symmetry, next, true, betweenPairs + off - around));
+            }
+        }
+        for (int k = 0; k < 3600; ++k) {
+            EXPECT_TRUE(someCopyKeeps(symmetry, k * 0.1 + 0.05)) << k * 0.1 + 0.05 << " degrees";
+        }
     }
 }
 
