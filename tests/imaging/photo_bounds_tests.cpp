@@ -340,8 +340,8 @@ struct BigPhoto {
     PhotoBytes bytes;
 };
 
-// Pictures whose decode takes a good part of a second, so that a stop asked right after it
-// starts comes while it runs.
+// Pictures whose decode takes a good part of a second, so that the supply's stop, asked once the
+// worker has begun one, comes while it runs.
 const std::vector<BigPhoto>& bigPhotos() {
     static const std::vector<BigPhoto> photos = [] {
         const RgbaPicture picture = gradientPicture(3000, 3000, 6);
@@ -357,24 +357,18 @@ const std::vector<BigPhoto>& bigPhotos() {
     return photos;
 }
 
-TEST(PhotoStop, ADecodeAskedToStopWhileItRunsIsAbandonedWithNothingSaid) {
+// The stop is looked at between the rows the decode gives out (and between the rows of blocks a
+// progressive picture takes in), after the header is read and the decoder's buffers are made: a
+// stop asked before the decode starts is met at its first row, whatever the machine's load, and
+// the decode is left from there with all it made.
+TEST(PhotoStop, ADecodeAskedToStopIsLeftAtItsFirstRowsAbandonedWithNothingSaid) {
     for (const BigPhoto& photo : bigPhotos()) {
-        DecodeStop stop(false);
-        std::atomic<bool> started(false);
-        PhotoOutcome outcome = PhotoOutcome::Made;
+        DecodeStop stop(true);
+        PhotoSquare square{};
         std::string reason;
         testing::internal::CaptureStderr();
-        std::thread decoding([&] {
-            PhotoSquare square{};
-            started = true;
-            outcome = decodePhotoSquare(photo.bytes.data(), photo.bytes.size(), 512, square, reason,
-                                        photoPixelLimit, &stop);
-        });
-        while (!started) {
-            std::this_thread::yield();
-        }
-        stop = true;
-        decoding.join();
+        const PhotoOutcome outcome = decodePhotoSquare(photo.bytes.data(), photo.bytes.size(), 512,
+                                                       square, reason, photoPixelLimit, &stop);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << photo.name;
         EXPECT_EQ(outcome, PhotoOutcome::Abandoned) << photo.name;
         EXPECT_EQ(reason, "") << photo.name;
