@@ -121,7 +121,9 @@ TEST_F(ProgramSoak, TwoHundredTogglesKeepDrawingWithAFlatFootprint) {
 }
 
 // Every kind of key the program may meet: its commands and the keys it must ignore. F1 is left
-// to the end of each burst, so that all keys before it reach the window it ends.
+// to the end of each burst, and f, which switches full screen too, left out, so that all keys
+// before it reach the window it ends; P comes in the storm's own places. Space is left out too:
+// a burst that left the run paused would leave the next window without frames to wait for.
 std::vector<std::string> stormKeys() {
     std::vector<std::string> keys;
     for (char digit = '1'; digit <= '7'; ++digit) {
@@ -132,13 +134,13 @@ std::vector<std::string> stormKeys() {
         keys.push_back(keypad);
     }
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-        if (letter != 'p') {
+        if (letter != 'p' && letter != 'f') {
             keys.push_back(std::string(1, letter));
             keys.push_back(std::string("shift+") + letter);
         }
     }
-    for (const char* other : {"Shift_L", "Shift_R", "Caps_Lock", "8", "9", "0", "space", "F2",
-                              "F12", "Tab", "Return"}) {
+    for (const char* other :
+         {"Shift_L", "Shift_R", "Caps_Lock", "8", "9", "0", "F2", "F12", "Tab", "Return"}) {
         keys.push_back(other);
     }
     return keys;
