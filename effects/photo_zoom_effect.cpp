@@ -119,14 +119,16 @@ void PhotoZoomEffect::takeNextPhoto(PhotoTile& tile) {
 }
 
 void PhotoZoomEffect::update() {
-    if (showsPhotos) {
+    // Photographs added to a run of the built-in pictures (dropped on the window) take their
+    // places as the tiles restart, as the next photographs of a photo run do.
+    if (scene->photos != nullptr) {
         advanceIncomingPhoto();
     }
     for (PhotoTile& tile : tiles) {
         const float cycleStart = tile.cycleStart;
         tile.update();
         // Only a restart moves the cycle's start.
-        if (showsPhotos && tile.cycleStart != cycleStart) {
+        if (scene->photos != nullptr && tile.cycleStart != cycleStart) {
             takeNextPhoto(tile);
         }
     }

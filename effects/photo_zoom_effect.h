@@ -43,7 +43,7 @@ class PhotoZoomEffect : public Effect {
                            // blended quad each, as the tiles draw themselves
     int pairLower;         // this frame's tile drawn first in the one pass, or -1 for tile by tile
     int pairUpper;         // the tile laid over it, or -1
-    bool showsPhotos;      // the pictures are the user's photographs, renewed as tiles restart
+    bool showsPhotos;      // the first pictures were the user's photographs, not the built-in ones
     PhotoUpload incoming;  // the next photograph's texture, made before a tile needs it
     Picture retired;       // the photograph a tile has just given up, its texture deleted next
 

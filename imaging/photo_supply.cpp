@@ -7,9 +7,11 @@
 
 #include "imaging/photo_file.h"
 
-PhotoSupply::PhotoSupply(std::vector<std::string> files)
+PhotoSupply::PhotoSupply(std::vector<std::string> files, bool named)
     : files(std::move(files)),
       failed(this->files.size(), false),
+      named(named),
+      filling(0),
       failures(0),
       nextFile(0),
       preparedCount(0),
@@ -50,10 +52,43 @@ void PhotoSupply::start(std::uint32_t side) {
     isStarted = true;
     textureSide = side;
     if (files.empty()) {
-        reportNoPicture();
+        if (named) {
+            reportNoPicture();
+        }
         return;
     }
     worker = std::thread(&PhotoSupply::work, this);
+}
+
+void PhotoSupply::addNext(const std::vector<std::string>& added) {
+    if (added.empty()) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (stopping) {
+        return;
+    }
+    const std::size_t at = files.empty() ? 0 : nextFile;
+    files.insert(files.begin() + std::ptrdiff_t(at), added.begin(), added.end());
+    failed.insert(failed.begin() + std::ptrdiff_t(at), added.size(), false);
+    if (slotIn(SlotState::Filling) != nullptr && filling >= at) {
+        filling += added.size();
+    }
+    nextFile = at;
+    if (isStarted && !worker.joinable()) {
+        worker = std::thread(&PhotoSupply::work, this);
+    }
+    changed.notify_all();
+}
+
+std::vector<std::string> PhotoSupply::order() {
+    std::lock_guard<std::mutex> guard(lock);
+    return files;
+}
+
+std::size_t PhotoSupply::fileCount() {
+    std::lock_guard<std::mutex> guard(lock);
+    return files.size();
 }
 
 bool PhotoSupply::started() const {
@@ -107,17 +142,17 @@ void PhotoSupply::work() {
             return;
         }
         Slot& slot = *slotIn(SlotState::Free);
-        std::size_t index = 0;
-        takeNextFile(index);
+        takeNextFile(filling);
         slot.state = SlotState::Filling;
+        // The slot is the worker's alone while it fills; files added meanwhile move the one read.
+        const std::string path = files[filling];
         guard.unlock();
-        // The slot is the worker's alone while it fills; the files never change after start.
         std::string reason;
         const PhotoOutcome outcome =
-            preparePhoto(files[index], textureSide, slot.texels, reason, &stopAsked);
+            preparePhoto(path, textureSide, slot.texels, reason, &stopAsked);
         const bool prepared = outcome == PhotoOutcome::Made;
         if (outcome == PhotoOutcome::Refused) {
-            reportPhotoFailure(files[index], reason);
+            reportPhotoFailure(path, reason);
         }
         // The C library keeps the blocks a decode and a deleted texture gave back, and their
         // sizes (a file's bytes, a texture's storage) rarely fit the next request: without this
@@ -135,7 +170,7 @@ void PhotoSupply::work() {
             slot.order = preparedCount++;
         } else {
             slot.state = SlotState::Free;
-            failed[index] = true;
+            failed[filling] = true;
             ++failures;
             if (failures == files.size() && preparedCount == 0) {
                 reportNoPicture();

@@ -19,8 +19,9 @@ constexpr int photosInFlight = 2;
 class PhotoSupply {
   public:
     // The files in the order they are shown, already shuffled by the owner. Nothing is read
-    // before start.
-    explicit PhotoSupply(std::vector<std::string> files);
+    // before start. Without named, no file was asked for: the supply waits for files added later,
+    // and an empty list is no failure to tell.
+    explicit PhotoSupply(std::vector<std::string> files, bool named = true);
     ~PhotoSupply();
     PhotoSupply(const PhotoSupply&) = delete;
     PhotoSupply& operator=(const PhotoSupply&) = delete;
@@ -38,6 +39,10 @@ class PhotoSupply {
     // Hands the photograph that ready or waitForReady gave back, for the worker to fill again.
     void release();
 
+    // Puts the files next in the order, after the photographs already prepared, and starts the
+    // worker for them where it had none to read. They stay in the order for later rounds.
+    void addNext(const std::vector<std::string>& added);
+
     // Asks the worker to end, leaving a photograph it is reading, and waits for it; the supply
     // gives nothing more after. The destructor does the same.
     void stop();
@@ -47,9 +52,9 @@ class PhotoSupply {
     // No file gave a picture, or none was named.
     bool exhausted();
     // The files in the order shown.
-    const std::vector<std::string>& order() const { return files; }
+    std::vector<std::string> order();
     // The number of files and of those that failed so far.
-    std::size_t fileCount() const { return files.size(); }
+    std::size_t fileCount();
     std::size_t failedCount();
     // Prepared photographs waiting to be taken.
     std::size_t waitingCount();
@@ -69,8 +74,10 @@ class PhotoSupply {
     Slot* slotIn(SlotState state);
     Slot* nextInOrder();
 
-    std::vector<std::string> files;  // in the order shown, cyclically; never reordered
+    std::vector<std::string> files;  // in the order shown, cyclically; added to, never reordered
     std::vector<bool> failed;        // per file: gave no picture once, never tried again
+    bool named;                      // files were asked for when the supply was made
+    std::size_t filling;             // the file the worker is reading, while it reads one
     std::size_t failures;            // files that failed
     std::size_t nextFile;            // the file the worker reads next
     std::uint64_t preparedCount;     // photographs prepared so far

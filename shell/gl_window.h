@@ -3,6 +3,9 @@
 // passing client sizes to the scene.
 #pragma once
 
+#include <string>
+#include <vector>
+
 struct RunOptions;
 struct Scene;
 struct SDL_Window;
@@ -32,6 +35,8 @@ struct GLWindow {
     int desktopFullscreen;     // 1: full screen keeps the desktop's own mode (--desktop)
     int visible;               // 1 while shown and not minimised: frames are drawn only then
     int frameWanted;           // 1: the view changed or a key acted, so a paused scene is drawn
+    int dropping;              // 1 between the start and the end of a drop on the window
+    std::vector<std::string> droppedPaths;  // the files and folders of the drop so far
 };
 
 extern GLWindow*

@@ -81,10 +81,11 @@ void runFrames(Surface& surface, Scene& scene, const RunOptions& options) {
 }
 
 // The user's photographs serve every surface of the run, in one order, shuffled once with the
-// program's generator seeded as a scene seeds it.
+// program's generator seeded as a scene seeds it. Without PATHs the supply waits for photographs
+// dropped on the window.
 std::unique_ptr<PhotoSupply> findPhotographs(const RunOptions& options) {
     if (options.picturePaths.empty()) {
-        return nullptr;
+        return std::make_unique<PhotoSupply>(std::vector<std::string>{}, false);
     }
     std::vector<std::string> files = findPhotoFiles(options.picturePaths);
     seedRandom(unsigned(std::time(nullptr) % 256));

@@ -1,7 +1,10 @@
 #include "shell/scene_keys.h"
 
+#include "imaging/photo_paths.h"
+#include "imaging/photo_supply.h"
 #include "imaging/snapshot.h"
 #include "imaging/snapshot_writer.h"
+#include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
 #include "shell/gl_window.h"
@@ -40,4 +43,15 @@ void pauseCommand(GLWindow&) {
     } else {
         sceneClock.pause();
     }
+}
+
+void addDroppedPhotographsCommand(GLWindow& record) {
+    std::vector<std::string> paths;
+    paths.swap(record.droppedPaths);
+    if (record.scene == nullptr || record.scene->photos == nullptr || paths.empty()) {
+        return;
+    }
+    std::vector<std::string> files = findPhotoFiles(paths);
+    shufflePhotoFiles(files, nextRandom);
+    record.scene->photos->addNext(files);
 }

@@ -14,3 +14,6 @@ void snapshotCommand(GLWindow& record, bool repeated);
 // symmetries' schedule and the tiles go on where they were. The run draws no frame while paused
 // unless the view changes.
 void pauseCommand(GLWindow& record);
+// Adds the photographs and folders dropped on the window, searched as PATHs are and shuffled,
+// to come next as the tiles restart; a run of the built-in pictures takes them in too.
+void addDroppedPhotographsCommand(GLWindow& record);

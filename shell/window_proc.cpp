@@ -73,6 +73,33 @@ void handleWindowEvent(GLWindow& record, const SDL_WindowEvent& event) {
     }
 }
 
+// A drop brings its files one event each between its start and its end, and they come next in
+// the order dropped; a file dropped outside such a pair is taken alone. SDL's copy of each path is
+// the receiver's to free.
+void takeDrop(GLWindow& record, const SDL_DropEvent& drop) {
+    switch (drop.type) {
+        case SDL_DROPBEGIN:
+            record.dropping = 1;
+            record.droppedPaths.clear();
+            break;
+        case SDL_DROPFILE:
+            if (drop.file != nullptr) {
+                record.droppedPaths.emplace_back(drop.file);
+            }
+            if (record.dropping == 0) {
+                addDroppedPhotographsCommand(record);
+            }
+            break;
+        case SDL_DROPCOMPLETE:
+            record.dropping = 0;
+            addDroppedPhotographsCommand(record);
+            break;
+        default:
+            break;  // dropped text names no file
+    }
+    SDL_free(drop.file);
+}
+
 }  // namespace
 
 SDL_Keycode commandKeyCode(SDL_Keycode symbol, SDL_Scancode position) {
@@ -165,6 +192,9 @@ void windowProc(const SDL_Event& event) {
             runKeyCommand(*record, commandKeyCode(event.key.keysym.sym, event.key.keysym.scancode),
                           event.key.repeat != 0);
         }
+    } else if (event.type == SDL_DROPBEGIN || event.type == SDL_DROPFILE ||
+               event.type == SDL_DROPTEXT || event.type == SDL_DROPCOMPLETE) {
+        takeDrop(*record, event.drop);
     } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT &&
                event.button.clicks == 2) {
         // A double-click switches full screen, as in the players people know.

@@ -104,6 +104,18 @@ int nameOf(const PhotoTexels* texels) {
     return texels == nullptr ? -1 : texels->bytes[0];
 }
 
+// Waits until the worker has filled every slot and rests.
+bool waitUntilTwoWaiting(PhotoSupply& supply) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (supply.waitingCount() == std::size_t(photosInFlight)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 TEST(PhotoSupplyOrder, HandsThePhotosOutInTheOrderGivenRoundAndRoundReportingAFailureOnce) {
     const std::string root = temporaryFolder();
     std::vector<std::string> files;
@@ -172,6 +184,43 @@ TEST(PhotoSupplyOrder, WithNoPictureAmongTheFilesSaysSoAndGivesNone) {
     EXPECT_EQ(none.waitForReady(), nullptr);
     EXPECT_TRUE(none.exhausted());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), verdict);
+}
+
+// Files added to a run come next, after what is already prepared, and then stay in the round; a
+// supply made without files says nothing and waits for them.
+TEST(PhotoSupplyOrder, FilesAddedComeNextAfterThePreparedOnesAndStayInTheRound) {
+    const std::string root = temporaryFolder();
+    auto photo = [&](int name) {
+        const std::string path = root + "/n" + std::to_string(name) + ".png";
+        EXPECT_TRUE(writeFileBytes(path, namedPhoto(std::uint8_t(name))));
+        return path;
+    };
+    testing::internal::CaptureStderr();
+    PhotoSupply waiting({}, false);
+    waiting.start(64);
+    EXPECT_EQ(waiting.ready(), nullptr);
+    EXPECT_EQ(waiting.waitForReady(), nullptr) << "nothing to wait for";
+    waiting.addNext({photo(200), photo(210)});
+    std::vector<int> names;
+    for (int k = 0; k < 4; ++k) {
+        names.push_back(nameOf(waiting.waitForReady()));
+        waiting.release();
+    }
+    EXPECT_EQ(names, (std::vector<int>{200, 210, 200, 210}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no failure to tell";
+
+    PhotoSupply running({photo(40), photo(60), photo(80)});
+    running.start(64);
+    // Both slots fill with the first two; what is added comes after them, before the third.
+    EXPECT_TRUE(waitUntilTwoWaiting(running));
+    running.addNext({photo(100), photo(120)});
+    names.clear();
+    for (int k = 0; k < 7; ++k) {
+        names.push_back(nameOf(running.waitForReady()));
+        running.release();
+    }
+    EXPECT_EQ(names, (std::vector<int>{40, 60, 100, 120, 80, 40, 60}));
+    EXPECT_EQ(running.fileCount(), 5u);
 }
 
 // The worker stops when its slots are full: files that vanish then are missed only when their

@@ -22,6 +22,7 @@
 #include "support/program_session.h"
 #include "support/program_window.h"
 #include "support/rgb_image.h"
+#include "support/xdnd_drop.h"
 
 namespace {
 
@@ -226,6 +227,42 @@ TEST_F(ProgramPhotos, ShowsAFolderOfPhotosInMirrorSymmetryTellingEachBadFileOnce
     }
     EXPECT_EQ(counted(damagedLine), 1);
     EXPECT_EQ(counted(notesLine), 1);
+}
+
+// A folder dropped on a run of the built-in pictures, as a file manager drops it: its photographs
+// come next as the tiles restart, and the screen takes their colours.
+TEST_F(ProgramPhotos, AFolderDroppedOnTheWindowBringsItsPhotographs) {
+    const std::string photos = root + "/dropped photos";
+    std::filesystem::create_directories(photos);
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        ASSERT_TRUE(writeFileBytes(photos + "/leaves" + std::to_string(seed) + ".jpg",
+                                   encodePhotoJpeg(leafPicture(400, 300, seed), {})));
+    }
+    const ShownWindow window =
+        startAndShowWindow(session, probed, {"--window"}, nullptr, {632, 576});
+    ASSERT_NE(window.window, 0u) << window.failure;
+    EXPECT_EQ(dropFilesOnWindow(session.displayName, window.window, {photos}, stepSeconds), "");
+
+    // The leaves' greens and teals, which the built-in pictures hardly have, fill the screen once
+    // every tile has restarted with them.
+    const double builtInGreens = hueShare(builtInHistogram(), 3, 6);
+    double greens = 0.0;
+    RgbImage screen;
+    const bool shown = waitUntil(
+        [&] {
+            if (!session.capture(window.window, screen)) {
+                return false;
+            }
+            std::vector<std::uint8_t> rgb(screen.pixels.begin(), screen.pixels.end());
+            greens = hueShare(hueHistogram(rgb.data(), rgb.size() / 3), 3, 6);
+            return greens > builtInGreens + 0.5;
+        },
+        4 * stepSeconds);
+    EXPECT_TRUE(shown) << "greens " << greens << " against the built-in pictures' "
+                       << builtInGreens;
+    ASSERT_TRUE(session.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitForExit(run.process, stepSeconds));
+    EXPECT_EQ(run.process.exitStatus, 0);
 }
 
 }  // namespace
