@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+
 #include "imaging/mirrored_texels.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
@@ -103,6 +105,33 @@ void PhotoZoomEffect::advanceIncomingPhoto() {
         if (complete || incoming.picture.texture == 0) {
             scene->photos->release();
         }
+    }
+}
+
+// The tile that would take the next picture is the one nearest the end of its cycle. All four
+// tiles move on together, a quarter cycle apart as ever, until that one has begun again and
+// nearly shows its picture whole; the tile a quarter behind it stops just short of its own end.
+void PhotoZoomEffect::showNextPicture() {
+    if (scene->photos != nullptr) {
+        // Begun, and finished at once, so that the restart takes it.
+        for (int step = 0; step < 2 && incoming.picture.texture == 0; ++step) {
+            advanceIncomingPhoto();
+        }
+        if (incoming.picture.texture != 0 && !incoming.complete) {
+            const bool complete = continuePhotoUpload(incoming, SIZE_MAX);
+            if (complete || incoming.picture.texture == 0) {
+                scene->photos->release();
+            }
+        }
+    }
+    int next = 0;
+    for (int i = 1; i < photoTileCount; ++i) {
+        next = tiles[i].phase > tiles[next].phase ? i : next;
+    }
+    const double shift =
+        (1.0 + double(nextPicturePhase) - double(tiles[next].phase)) * double(tileCycleSeconds);
+    for (PhotoTile& tile : tiles) {
+        tile.cycleStart = float(double(tile.cycleStart) - shift);
     }
 }
 

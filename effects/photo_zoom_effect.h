@@ -13,6 +13,9 @@ constexpr float symmetrySwitchSeconds = 60.0f;
 // Texels of the next photograph sent to GL in one frame: small enough that no frame carries
 // the cost of a whole texture's upload (figures in bench/README.md).
 constexpr std::size_t photoUploadBytesPerFrame = 256 * 1024;
+// Where the tile asked for the next picture stands in its cycle: nearly at the end of its fade in,
+// its picture all but whole and shown.
+constexpr float nextPicturePhase = 0.24f;
 
 class PhotoZoomEffect : public Effect {
   public:
@@ -24,6 +27,8 @@ class PhotoZoomEffect : public Effect {
     void render() override;
     void beginRender() override;
     void endRender() override;
+    // The next picture now, into the tile that would take it next (see the source).
+    void showNextPicture() override;
 
     void loadPictures();
     // The run's first four photographs, when the scene has any, waited for so that the first

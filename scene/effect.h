@@ -19,6 +19,8 @@ class Effect {
     virtual void endRender() {}
     virtual bool clipsToWedge() { return true; }
     virtual bool allowsMirrors() { return true; }
+    // The user asks for the next picture now, between frames.
+    virtual void showNextPicture() {}
 
     Scene* const scene;  // the scene this effect belongs to; not owned
 };

@@ -55,3 +55,9 @@ void addDroppedPhotographsCommand(GLWindow& record) {
     shufflePhotoFiles(files, nextRandom);
     record.scene->photos->addNext(files);
 }
+
+void nextPictureCommand(GLWindow& record) {
+    if (record.scene != nullptr && record.scene->effect != nullptr) {
+        record.scene->effect->showNextPicture();
+    }
+}

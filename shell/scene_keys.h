@@ -17,3 +17,6 @@ void pauseCommand(GLWindow& record);
 // Adds the photographs and folders dropped on the window, searched as PATHs are and shuffled,
 // to come next as the tiles restart; a run of the built-in pictures takes them in too.
 void addDroppedPhotographsCommand(GLWindow& record);
+// Brings the next photograph (or built-in picture) now, into the tile that would take it next,
+// nearly whole; the tiles' schedule moves on with it, and the scene's time does not.
+void nextPictureCommand(GLWindow& record);

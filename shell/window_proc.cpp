@@ -24,6 +24,8 @@ const KeyTableRow keyTable[] = {
     {SDLK_F11, SDLK_F11, KeyCommand::toggleFullscreen},
     {SDLK_f, SDLK_f, KeyCommand::toggleFullscreen},
     {SDLK_SPACE, SDLK_SPACE, KeyCommand::pause},
+    {SDLK_n, SDLK_n, KeyCommand::nextPicture},
+    {SDLK_RIGHT, SDLK_RIGHT, KeyCommand::nextPicture},
 };
 
 // The toggle's second half: this window ends, and the outer loop, still looping, makes the next
@@ -145,6 +147,9 @@ void runKeyCommand(GLWindow& record, SDL_Keycode key, bool repeated) {
             if (!repeated) {
                 pauseCommand(record);
             }
+            break;
+        case KeyCommand::nextPicture:
+            nextPictureCommand(record);
             break;
         case KeyCommand::none:
             break;

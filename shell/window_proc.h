@@ -15,6 +15,7 @@ enum class KeyCommand {
     selectSymmetry,    // 1 to 7 of the main keyboard
     snapshot,          // P
     pause,             // Space: the picture holds still, and goes on from there when pressed again
+    nextPicture,       // N, Right: the next photograph now
 };
 
 // The command of a key by its key code (the key, not the character); keypad digits have none.

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,49 @@ TEST_F(FramePhotos, ANewSceneGoesOnWithTheNextPhotographsWhateverTheOldOneWasDoi
     for (int tile = 0; tile < 4; ++tile) {
         const std::string& path = order[std::size_t(5 + tile) % order.size()];
         EXPECT_EQ(shownBy(tile), 20 + 25 * (path[path.size() - 5] - '0')) << "tile " << tile;
+    }
+}
+
+// N: the tile that would take the next photograph takes it at once, nearly whole in its fade,
+// with its texture made in one go; the tiles stay a quarter cycle apart and the scene's time
+// stays where it is. Asked again, the next tile takes the next photograph.
+TEST_F(FramePhotos, TheNextPictureComesAtOnceIntoTheTileThatWouldTakeIt) {
+    const std::string folder = eightPhotos();
+    ASSERT_FALSE(folder.empty());
+    supply = std::make_unique<PhotoSupply>(findPhotoFiles({folder}));
+    supply->start(largestPhotoTextureSide());
+    setManualClock(0.0);
+    makeScene(64, 64);
+    const std::vector<std::string> order = supply->order();
+    auto nameAt = [&](std::size_t k) {
+        const std::string& path = order[k % order.size()];
+        return 20 + 25 * (path[path.size() - 5] - '0');
+    };
+    // Tile 3 starts a quarter cycle from its end: it would take photograph 4, then tile 2 the 5th.
+    for (int asked = 0; asked < 2; ++asked) {
+        const int tile = 3 - asked;
+        SCOPED_TRACE(asked);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (currentEffect->incoming.picture.texture == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            drawAt(0.1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(currentEffect->incoming.picture.texture, 0u) << "no next photograph";
+        scene->effect->showNextPicture();
+        drawAt(0.1);
+        EXPECT_EQ(scene->time, float(100 * double(0.001f))) << "the scene's time moved";
+        EXPECT_EQ(shownBy(tile), nameAt(std::size_t(4 + asked)));
+        EXPECT_NEAR(currentEffect->tiles[tile].phase, nextPicturePhase, 1e-4);
+        EXPECT_NEAR(currentEffect->tiles[tile].alpha, 4.0 * nextPicturePhase, 1e-3);
+        for (int other = 0; other < 4; ++other) {
+            const double apart = std::fmod(double(currentEffect->tiles[tile].phase) -
+                                               double(currentEffect->tiles[other].phase) + 1.0,
+                                           1.0);
+            EXPECT_NEAR(apart, 0.25 * ((other - tile + 4) % 4 == 0 ? 0 : (tile - other + 4) % 4),
+                        1e-4)
+                << "tile " << other;
+        }
     }
 }
 

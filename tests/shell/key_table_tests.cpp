@@ -27,6 +27,9 @@ const KeyCase keyCases[] = {
     {SDLK_F11, KeyCommand::toggleFullscreen},
     {SDLK_f, KeyCommand::toggleFullscreen},
     {SDLK_SPACE, KeyCommand::pause},
+    {SDLK_n, KeyCommand::nextPicture},
+    {SDLK_RIGHT, KeyCommand::nextPicture},
+    {SDLK_LEFT, KeyCommand::none},
     // Neighbours of the commands and the keypad's digits do nothing.
     {SDLK_0, KeyCommand::none},
     {SDLK_8, KeyCommand::none},

@@ -265,4 +265,54 @@ TEST_F(ProgramPhotos, AFolderDroppedOnTheWindowBringsItsPhotographs) {
     EXPECT_EQ(run.process.exitStatus, 0);
 }
 
+// N, as a person presses it: within a frame or two the screen shows a photograph it did not show
+// before, nearly whole. Six flat photographs of six hues, so that each is told by its colour.
+TEST_F(ProgramPhotos, NBringsTheNextPhotographAtOnce) {
+    const std::string photos = root + "/photos";
+    const Rgba hues[] = {{230, 20, 20, 255},  {230, 230, 20, 255}, {20, 230, 20, 255},
+                         {20, 230, 230, 255}, {20, 20, 230, 255},  {230, 20, 230, 255}};
+    for (int i = 0; i < 6; ++i) {
+        const Rgba& flat = hues[i];
+        ASSERT_TRUE(
+            writeFileBytes(photos + "/hue" + std::to_string(i) + ".png",
+                           encodePhotoPng(quarteredPicture(96, 96, {flat, flat, flat, flat}),
+                                          {PNG_COLOR_TYPE_RGB, 8})));
+    }
+    const ShownWindow window =
+        startAndShowWindow(session, probed, {"--window", photos}, nullptr, {632, 576});
+    ASSERT_NE(window.window, 0u) << window.failure;
+    // The share of the screen's coloured pixels within 15 degrees of each photograph's hue.
+    auto shares = [&](std::array<double, 6>& out) {
+        RgbImage screen;
+        if (!session.capture(window.window, screen)) {
+            return false;
+        }
+        std::vector<std::uint8_t> rgb(screen.pixels.begin(), screen.pixels.end());
+        const std::array<double, 12> histogram = hueHistogram(rgb.data(), rgb.size() / 3);
+        for (int i = 0; i < 6; ++i) {
+            out[std::size_t(i)] =
+                histogram[std::size_t(2 * i)] + histogram[std::size_t((2 * i + 11) % 12)];
+        }
+        return true;
+    };
+    std::array<double, 6> before{};
+    ASSERT_TRUE(shares(before));
+    const std::int64_t keys = probed.keysTaken();
+    ASSERT_TRUE(session.xdotool({"key", "n"}));
+    ASSERT_NE(probed.waitForKeyTaken(keys, stepSeconds), 0);
+    ASSERT_TRUE(probed.waitForMoreFrames(2, stepSeconds));
+    std::array<double, 6> after{};
+    ASSERT_TRUE(shares(after));
+    int newcomer = -1;
+    for (int i = 0; i < 6; ++i) {
+        if (after[std::size_t(i)] > 0.8 && before[std::size_t(i)] < 0.1) {
+            newcomer = i;
+        }
+    }
+    EXPECT_NE(newcomer, -1) << "no photograph new to the screen fills it after N";
+    ASSERT_TRUE(session.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitForExit(run.process, stepSeconds));
+    EXPECT_EQ(run.process.exitStatus, 0);
+}
+
 }  // namespace
