@@ -399,8 +399,11 @@ std::string builtFile(const std::string& folder, const std::string& package,
                                     " && git ls-files -z --cached --others --exclude-standard"
                                     " | xargs -0 cp --parents --no-dereference -t " +
                                     shellQuoted(tree));
-    if (copied.status != 0 || !fs::exists(tree + "/debian/rules")) {
+    if (copied.status != 0) {
         return ::testing::AssertionFailure() << "cannot copy the tree\n" << copied.output;
+    }
+    if (!fs::exists(tree + "/debian/rules")) {
+        return ::testing::AssertionFailure() << "the tree has no debian/rules to build with";
     }
     CommandResult built = runShell("cd " + shellQuoted(tree) + " && DEB_BUILD_OPTIONS=parallel=6 " +
                                    shellQuoted(GLIMMERDALE_DPKG_BUILDPACKAGE) + " -us -uc -b");
