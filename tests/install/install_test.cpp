@@ -1,11 +1,13 @@
-// The desktop install: `cmake --install` into a temporary prefix and the Debian package from
-// `cpack -G DEB`, each checked file by file, its menu entry and AppStream file validated, its
-// manual page rendered and compared with --help, its icons decoded, the package linted, and the
-// installed program run under Xvfb until it draws and ends with status 0 on Escape.
+// The desktop install: `cmake --install` into a temporary prefix and the Debian package built by
+// dpkg-buildpackage from a copy of the tree, each checked file by file, its menu entry and
+// AppStream file validated, its manual page rendered and compared with --help, its icons decoded,
+// the package linted, built twice alike, installed and removed, and the installed program run
+// under Xvfb until it draws and ends with status 0 on Escape.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -103,6 +105,46 @@ std::set<std::string> listedOptions(const std::string& text) {
         options.insert(option);
     }
     return options;
+}
+
+// A rendered manual page's section, from its heading to the next one.
+std::string manualSection(const std::string& page, const std::string& heading) {
+    const std::size_t start = page.find("\n" + heading + "\n");
+    if (start == std::string::npos) {
+        return {};
+    }
+    std::size_t end = start + heading.size() + 2;
+    while (end < page.size() && (page[end] == ' ' || page[end] == '\t' || page[end] == '\n')) {
+        end = page.find('\n', end);
+        end = end == std::string::npos ? page.size() : end + 1;
+    }
+    return page.substr(start, end - start);
+}
+
+// The variables of the environment a text names: words in capitals with an underscore
+// (LP_NUM_THREADS) or after a dollar sign ($DISPLAY), never a value's placeholder (PATH, DIR).
+std::set<std::string> environmentVariables(const std::string& text) {
+    std::set<std::string> names;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        while (end < text.size() &&
+               (std::isupper(static_cast<unsigned char>(text[end])) ||
+                std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '_')) {
+            ++end;
+        }
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        const std::string word = text.substr(at, end - at);
+        const bool variable = (at > 0 && text[at - 1] == '$') ||
+                              (word.find('_') != std::string::npos && word.size() > 2);
+        if (variable && (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1])))) {
+            names.insert(word);
+        }
+        at = end;
+    }
+    return names;
 }
 
 // One group's keys and values, the [Desktop Entry] group unless another is named.
@@ -264,8 +306,8 @@ class DesktopInstall : public testing::Test {
                               std::istreambuf_iterator<char>()),
                   "")
             << "warnings from man";
-        for (const char* section :
-             {"NAME", "SYNOPSIS", "OPTIONS", "KEYS", "FILES", "EXIT STATUS"}) {
+        for (const char* section : {"NAME", "SYNOPSIS", "OPTIONS", "KEYS", "FILES", "EXIT STATUS",
+                                    "ENVIRONMENT", "SEE ALSO"}) {
             EXPECT_NE(rendered.output.find(std::string("\n") + section + "\n"), std::string::npos)
                 << section;
         }
@@ -280,6 +322,22 @@ class DesktopInstall : public testing::Test {
         const std::set<std::string> help = listedOptions(usage.output);
         EXPECT_GE(help.size(), 8u) << usage.output;
         EXPECT_EQ(manual, help) << "the manual's options and --help's differ";
+
+        // Every variable of the environment that --help names is one the manual describes.
+        const std::string environment = manualSection(rendered.output, "ENVIRONMENT");
+        const std::set<std::string> variables = environmentVariables(usage.output);
+        EXPECT_GE(variables.size(), 2u) << usage.output;
+        for (const std::string& variable : variables) {
+            EXPECT_NE(environment.find("\n       " + variable + "\n"), std::string::npos)
+                << variable << " is not in the manual's ENVIRONMENT\n"
+                << environment;
+        }
+        // The screen-saver daemon that runs the module, and its settings and command programs.
+        const std::string seeAlso = manualSection(rendered.output, "SEE ALSO");
+        for (const char* page :
+             {"xscreensaver(1)", "xscreensaver-settings(1)", "xscreensaver-command(1)"}) {
+            EXPECT_NE(seeAlso.find(page), std::string::npos) << page << " not in SEE ALSO";
+        }
     }
 
     // Starts the installed program under Xvfb, answers No, sees it draw, and ends it.
@@ -316,95 +374,266 @@ TEST_F(DesktopInstall, IntoATemporaryPrefix) {
     expectRunsAndEnds(prefix + "/bin/glimmerdale");
 }
 
-TEST_F(DesktopInstall, AsADebianPackage) {
-    CommandResult packed = runShell(
-        "cd " + shellQuoted(work) + " && " + shellQuoted(GLIMMERDALE_CPACK) + " -G DEB --config " +
-        shellQuoted(std::string(GLIMMERDALE_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
-        shellQuoted(work + "/package"));
-    ASSERT_EQ(packed.status, 0) << packed.output;
-    std::string deb;
-    for (const auto& file : fs::directory_iterator(work + "/package")) {
-        if (file.path().extension() == ".deb") {
-            deb = file.path().string();
+// What dpkg-buildpackage made of one copy of the source tree.
+struct DebianBuild {
+    std::string folder;  // holds the copy, "glimmerdale/", and the files built beside it
+    std::string deb;     // the program's package
+    std::string dbgsym;  // its debug symbols
+    std::string changes;
+};
+
+// A file dpkg-buildpackage makes in folder: "glimmerdale_1.0.0_amd64.deb" and the like.
+std::string builtFile(const std::string& folder, const std::string& package,
+                      const std::string& extension) {
+    return folder + "/" + package + "_" + GLIMMERDALE_PROJECT_VERSION + "_" +
+           firstLine(runShell("dpkg --print-architecture").output) + extension;
+}
+
+// Copies the source tree as the version control knows it (what is checked in and what is new,
+// nothing it ignores, so no build folder) into folder/glimmerdale and builds the package there,
+// as a user would: `dpkg-buildpackage -us -uc -b`. At most six jobs, beside the other tests.
+::testing::AssertionResult buildDebianPackage(const std::string& folder, DebianBuild& build) {
+    const std::string tree = folder + "/glimmerdale";
+    fs::create_directories(tree);
+    CommandResult copied = runShell("cd " + shellQuoted(GLIMMERDALE_SOURCE_DIR) +
+                                    " && git ls-files -z --cached --others --exclude-standard"
+                                    " | xargs -0 cp --parents --no-dereference -t " +
+                                    shellQuoted(tree));
+    if (copied.status != 0) {
+        return ::testing::AssertionFailure() << "cannot copy the tree\n" << copied.output;
+    }
+    if (!fs::exists(tree + "/debian/rules")) {
+        return ::testing::AssertionFailure() << "the tree has no debian/rules to build with";
+    }
+    CommandResult built = runShell("cd " + shellQuoted(tree) + " && DEB_BUILD_OPTIONS=parallel=6 " +
+                                   shellQuoted(GLIMMERDALE_DPKG_BUILDPACKAGE) + " -us -uc -b");
+    if (built.status != 0) {
+        return ::testing::AssertionFailure() << "dpkg-buildpackage failed\n" << built.output;
+    }
+    build.folder = folder;
+    build.deb = builtFile(folder, "glimmerdale", ".deb");
+    build.dbgsym = builtFile(folder, "glimmerdale-dbgsym", ".deb");
+    build.changes = builtFile(folder, "glimmerdale", ".changes");
+    for (const std::string& file : {build.deb, build.dbgsym, build.changes}) {
+        if (!fs::exists(file)) {
+            return ::testing::AssertionFailure() << "no " << file << "\n" << built.output;
         }
     }
-    ASSERT_FALSE(deb.empty()) << packed.output;
+    // apt reads a local package as its own unprivileged user.
+    fs::permissions(folder, fs::perms(0755));
+    return ::testing::AssertionSuccess();
+}
 
-    CommandResult control = runShell("dpkg-deb --field " + shellQuoted(deb));
-    ASSERT_EQ(control.status, 0) << control.output;
-    auto field = [&](const std::string& name) {
-        std::istringstream lines(control.output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.rfind(name + ": ", 0) == 0) {
-                return line.substr(name.size() + 2);
-            }
-        }
-        return std::string();
-    };
-    EXPECT_EQ(field("Package"), "glimmerdale");
-    EXPECT_EQ(field("Architecture"), firstLine(runShell("dpkg --print-architecture").output));
-    // Every package named in Depends, alternatives and versions aside.
-    std::set<std::string> depends;
-    std::string list = field("Depends");
+// One field of a package's control file; empty when it has none.
+std::string controlField(const std::string& deb, const std::string& name) {
+    CommandResult field = runShell("dpkg-deb --field " + shellQuoted(deb) + " " + name);
+    return field.status == 0 ? firstLine(field.output) : std::string();
+}
+
+// Every package a Depends field names, alternatives and versions aside.
+std::set<std::string> namedPackages(const std::string& list) {
+    std::set<std::string> names;
     for (std::size_t at = 0; at < list.size();) {
         std::size_t end = list.find_first_of(",|", at);
-        std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        std::istringstream words(item);
+        std::istringstream words(
+            list.substr(at, end == std::string::npos ? std::string::npos : end - at));
         std::string name;
-        words >> name;
-        depends.insert(name);
+        if (words >> name) {
+            names.insert(name);
+        }
         at = end == std::string::npos ? list.size() : end + 1;
     }
-    // What the program needs: SDL for the window, libGL (which SDL opens itself for GLX) and
-    // GLU, libjpeg, libpng; and Mesa's drivers, which no library names but without which there
-    // is no OpenGL at all on a machine without a GPU driver.
-    for (const char* package : {"libsdl2-2.0-0", "libgl1", "libglu1-mesa", "libjpeg62-turbo",
-                                "libpng16-16", "libgl1-mesa-dri"}) {
-        EXPECT_TRUE(depends.count(package)) << package << " missing in " << list;
+    return names;
+}
+
+// The files (not folders) a package holds, as absolute paths.
+std::vector<std::string> packagedFiles(const std::string& deb) {
+    std::vector<std::string> files;
+    std::istringstream lines(runShell("dpkg-deb --contents " + shellQuoted(deb)).output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == 'd') {
+            continue;
+        }
+        std::size_t path = line.find(" ./");
+        std::size_t link = line.find(" -> ");
+        if (path != std::string::npos) {
+            files.push_back(line.substr(
+                path + 2, link == std::string::npos ? std::string::npos : link - path - 2));
+        }
+    }
+    return files;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The GNU build id a binary carries, in hex.
+std::string buildId(const std::string& binary) {
+    const std::string notes = runShell("readelf -n " + shellQuoted(binary)).output;
+    const std::string key = "Build ID: ";
+    const std::size_t at = notes.find(key);
+    return at == std::string::npos ? std::string() : firstLine(notes.substr(at + key.size()));
+}
+
+// Two builds of the same tree, in folders of different names, give the same bytes; the package
+// is Debian's to the letter, hardened, with its debug symbols beside it, and holds and runs the
+// same desktop install as `cmake --install`.
+TEST_F(DesktopInstall, AsADebianPackage) {
+    DebianBuild build;
+    ASSERT_TRUE(buildDebianPackage(work + "/first", build));
+    DebianBuild again;
+    ASSERT_TRUE(buildDebianPackage(work + "/second-build", again));
+    const std::vector<std::pair<std::string, std::string>> pairs = {{build.deb, again.deb},
+                                                                    {build.dbgsym, again.dbgsym}};
+    for (const auto& [one, other] : pairs) {
+        CommandResult compared = runShell("cmp " + shellQuoted(one) + " " + shellQuoted(other));
+        EXPECT_EQ(compared.status, 0) << "two builds differ: " << compared.output;
     }
 
-    CommandResult contents = runShell("dpkg-deb --contents " + shellQuoted(deb));
-    ASSERT_EQ(contents.status, 0) << contents.output;
-    for (std::string path :
-         {std::string("./usr/bin/glimmerdale"),
-          "./usr/share/applications/" + std::string(appId) + ".desktop",
-          "./usr/share/metainfo/" + std::string(appId) + ".metainfo.xml",
-          std::string("./usr/share/man/man6/glimmerdale.6.gz"),
-          std::string("./usr/share/doc/glimmerdale/copyright"),
-          std::string("./usr/share/doc/glimmerdale/changelog.gz"),
-          std::string("./usr/libexec/xscreensaver/glimmerdale -> ../../bin/glimmerdale"),
-          std::string("./usr/share/xscreensaver/config/glimmerdale.xml"),
-          std::string("./usr/share/applications/screensavers/glimmerdale.desktop")}) {
-        EXPECT_NE(contents.output.find(path), std::string::npos) << path;
+    // What Debian's own checks say of what was built: nothing at all, at every level.
+    CommandResult lint = runShell(shellQuoted(GLIMMERDALE_LINTIAN) + " --pedantic --info " +
+                                  shellQuoted(build.changes));
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    std::vector<std::string> tags;
+    for (const char* level : {"E: ", "W: ", "I: ", "P: ", "X: ", "C: ", "O: ", "N: "}) {
+        for (const std::string& line : taggedLines(lint.output, level)) {
+            tags.push_back(line);
+        }
     }
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const std::string icon = "./usr/share/icons/hicolor/" + std::to_string(size) + "x" +
-                                 std::to_string(size) + "/apps/" + appId + ".png";
-        EXPECT_NE(contents.output.find(icon), std::string::npos) << icon;
-    }
+    EXPECT_EQ(tags, std::vector<std::string>{}) << lint.output;
 
-    // What Debian's own checks say of the package: no error (warnings are listed in the log).
-    CommandResult lint = runShell(shellQuoted(GLIMMERDALE_LINTIAN) + " " + shellQuoted(deb));
-    EXPECT_EQ(taggedLines(lint.output, "E: "), std::vector<std::string>{}) << lint.output;
-    for (const std::string& warning : taggedLines(lint.output, "W: ")) {
-        std::printf("lintian: %s\n", warning.c_str());
-    }
+    EXPECT_EQ(controlField(build.deb, "Package"), "glimmerdale");
+    EXPECT_EQ(controlField(build.deb, "Version"), GLIMMERDALE_PROJECT_VERSION)
+        << "debian/changelog and the project's version differ";
+    EXPECT_EQ(controlField(build.deb, "Architecture"),
+              firstLine(runShell("dpkg --print-architecture").output));
+    EXPECT_EQ(controlField(build.deb, "Suggests"), "xscreensaver");
+    // The home page the software centres show, the AppStream file's.
+    const std::string metainfo = fileText(std::string(GLIMMERDALE_SOURCE_DIR) + "/assets/desktop/" +
+                                          appId + ".metainfo.xml");
+    const std::string homepage = "<url type=\"homepage\">";
+    ASSERT_NE(metainfo.find(homepage), std::string::npos);
+    const std::size_t url = metainfo.find(homepage) + homepage.size();
+    EXPECT_EQ(controlField(build.deb, "Homepage"),
+              metainfo.substr(url, metainfo.find('<', url) - url));
 
-    // apt must find every dependency: the same answer `apt install ./glimmerdale.deb` would get,
-    // without installing anything on this machine.
-    CommandResult simulated = runShell("apt-get install --simulate " + shellQuoted(deb));
+    // Depends comes from the linked libraries alone: SDL for the window, libGL (which SDL opens
+    // for GLX, linked so that it is named), GLU, libjpeg and libpng; Mesa's drivers, without which
+    // there is no OpenGL on a machine without a GPU driver, come with libGL, not by hand.
+    const std::string depends = controlField(build.deb, "Depends");
+    const std::set<std::string> named = namedPackages(depends);
+    for (const char* package :
+         {"libsdl2-2.0-0", "libgl1", "libglu1-mesa", "libjpeg62-turbo", "libpng16-16"}) {
+        EXPECT_TRUE(named.count(package)) << package << " missing in " << depends;
+    }
+    EXPECT_EQ(named.count("libgl1-mesa-dri"), 0u) << "added by hand: " << depends;
+    CommandResult drivers = runShell(
+        "apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks "
+        "--no-replaces --no-enhances libgl1");
+    EXPECT_NE(drivers.output.find("libgl1-mesa-dri"), std::string::npos)
+        << "libgl1 no longer brings Mesa's drivers";
+
+    // apt must find every dependency: the same answer `apt install ./glimmerdale.deb` would get.
+    CommandResult simulated = runShell("apt-get install --simulate " + shellQuoted(build.deb));
     EXPECT_EQ(simulated.status, 0) << simulated.output;
 
     const std::string unpacked = work + "/unpacked";
     CommandResult extracted =
-        runShell("dpkg-deb -x " + shellQuoted(deb) + " " + shellQuoted(unpacked));
+        runShell("dpkg-deb -x " + shellQuoted(build.deb) + " " + shellQuoted(unpacked));
     ASSERT_EQ(extracted.status, 0) << extracted.output;
+    const std::string program = unpacked + "/usr/bin/glimmerdale";
+
+    // dpkg-buildflags' hardening, every feature Debian 12's toolchain gives (it has no
+    // control-flow protection to give): position independent, stack protector, fortified
+    // functions, read-only relocations bound at load time.
+    CommandResult hardening = runShell(shellQuoted(GLIMMERDALE_HARDENING_CHECK) +
+                                       " --nocfprotection " + shellQuoted(program));
+    EXPECT_EQ(hardening.status, 0) << hardening.output;
+    for (const char* feature : {"Position Independent Executable: yes", "Stack protected: yes",
+                                "Fortify Source functions: yes", "Read-only relocations: yes",
+                                "Immediate binding: yes"}) {
+        EXPECT_NE(hardening.output.find(feature), std::string::npos) << hardening.output;
+    }
+    CommandResult dynamic = runShell("readelf -d " + shellQuoted(program));
+    EXPECT_NE(dynamic.output.find("BIND_NOW"), std::string::npos) << dynamic.output;
+
+    // The program is stripped, and its debug symbols are in the other package, found by its id.
+    EXPECT_EQ(runShell("readelf -S " + shellQuoted(program)).output.find(".debug_info"),
+              std::string::npos)
+        << "the packaged program carries its debug symbols";
+    EXPECT_EQ(controlField(build.dbgsym, "Package"), "glimmerdale-dbgsym");
+    EXPECT_EQ(controlField(build.dbgsym, "Depends"),
+              "glimmerdale (= " + std::string(GLIMMERDALE_PROJECT_VERSION) + ")");
+    const std::string id = buildId(program);
+    ASSERT_GT(id.size(), 2u) << "the program has no build id";
+    const std::vector<std::string> symbols = packagedFiles(build.dbgsym);
+    const std::string debugFile =
+        "/usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
+    EXPECT_NE(std::find(symbols.begin(), symbols.end(), debugFile), symbols.end())
+        << debugFile << " not in the debug symbols' package";
+
+    CommandResult contents = runShell("dpkg-deb --contents " + shellQuoted(build.deb));
+    EXPECT_NE(
+        contents.output.find("./usr/libexec/xscreensaver/glimmerdale -> ../../bin/glimmerdale"),
+        std::string::npos)
+        << contents.output;
+    EXPECT_NE(contents.output.find("./usr/share/doc/glimmerdale/changelog.gz"), std::string::npos);
+    EXPECT_NE(contents.output.find("./usr/share/doc/glimmerdale/copyright"), std::string::npos);
     expectDesktopTree(unpacked + "/usr");
     if (HasFatalFailure()) {
         return;
     }
-    expectRunsAndEnds(unpacked + "/usr/bin/glimmerdale");
+    expectRunsAndEnds(program);
+}
+
+// The package as a user installs it, `apt-get install ./glimmerdale_*.deb`, and removes it:
+// installed with its dependencies met and nothing said amiss, it runs; removed, it leaves none of
+// its files behind.
+TEST_F(DesktopInstall, AsADebianPackageInstalledAndRemoved) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "installing a package on this machine with apt-get needs root";
+    }
+    const std::string before = runShell("dpkg-query -W -f='${Status}' glimmerdale").output;
+    if (before.find("installed") != std::string::npos &&
+        before.find("not-installed") == std::string::npos) {
+        GTEST_SKIP() << "glimmerdale is installed on this machine (" << before
+                     << "); the test leaves it as it is";
+    }
+    DebianBuild build;
+    ASSERT_TRUE(buildDebianPackage(work + "/build", build));
+    const std::string apt =
+        "DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 --yes ";
+    CommandResult installed = runShell(apt + "install " + shellQuoted(build.deb));
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    for (const char* amiss : {"W: ", "E: ", "N: "}) {
+        EXPECT_EQ(taggedLines(installed.output, amiss), std::vector<std::string>{})
+            << installed.output;
+    }
+    EXPECT_EQ(runShell("dpkg-query -W -f='${Status}' glimmerdale").output, "install ok installed");
+    const std::vector<std::string> files = packagedFiles(build.deb);
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << file << " not installed";
+    }
+    CommandResult version = runShell("/usr/bin/glimmerdale --version");
+    EXPECT_EQ(version.output, "glimmerdale " + std::string(GLIMMERDALE_PROJECT_VERSION) + "\n");
+    CommandResult module = runShell("/usr/libexec/xscreensaver/glimmerdale --version");
+    EXPECT_EQ(module.output, version.output) << "the module is not the program";
+
+    CommandResult removed = runShell(apt + "remove glimmerdale");
+    ASSERT_EQ(removed.status, 0) << removed.output;
+    for (const char* amiss : {"W: ", "E: ", "N: "}) {
+        EXPECT_EQ(taggedLines(removed.output, amiss), std::vector<std::string>{}) << removed.output;
+    }
+    const std::string after = runShell("dpkg-query -W -f='${Status}' glimmerdale").output;
+    EXPECT_TRUE(after.find("no packages found") != std::string::npos ||
+                after.find("not-installed") != std::string::npos)
+        << after;
+    for (const std::string& file : files) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file << " left behind";
+    }
 }
 
 }  // namespace

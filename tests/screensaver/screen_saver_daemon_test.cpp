@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -280,6 +281,71 @@ TEST_F(ScreenSaverDaemon, TheModuleShowsThePhotographsTheSettingsFileNames) {
     ASSERT_TRUE(command("-deactivate"));
 }
 
+// The line README gives for the daemon's list, as a user copies it into ~/.xscreensaver: what
+// stands between "GL: " and the list's line end, as `  GL: "Name" glimmerdale --root  \n\`.
+std::string readmeProgramLine() {
+    const std::string readme = readText(std::string(GLIMMERDALE_SOURCE_DIR) + "/README.md");
+    const std::string start = "add the line `";
+    const std::size_t at = readme.find(start);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t end = readme.find('`', at + start.size());
+    std::string line = readme.substr(at + start.size(), end - at - start.size());
+    const std::string kind = "GL: ";
+    const std::string lineEnd = "\\n\\";
+    const std::size_t command = line.find(kind);
+    const std::size_t close = line.rfind(lineEnd);
+    if (command == std::string::npos || close == std::string::npos || close < command) {
+        return {};
+    }
+    line = line.substr(command + kind.size(), close - command - kind.size());
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+// The titles of the settings program's dialogs for the module selected in its list, which carry
+// the name the list shows it by.
+std::set<std::string> settingsDialogTitles(const std::string& display) {
+    std::set<std::string> titles;
+    FILE* pipe = popen(("DISPLAY=" + display +
+                        " xdotool search --name '^XScreenSaver: .* Settings$' getwindowname %@ "
+                        "2>/dev/null")
+                           .c_str(),
+                       "r");
+    if (pipe == nullptr) {
+        return titles;
+    }
+    std::array<char, 512> line;
+    while (std::fgets(line.data(), int(line.size()), pipe) != nullptr) {
+        std::string title(line.data());
+        title.erase(title.find_last_not_of('\n') + 1);
+        titles.insert(title);
+    }
+    pclose(pipe);
+    return titles;
+}
+
+TEST_F(ScreenSaverDaemon, TheReadmesLineShowsTheModuleAsGlimmerdaleInTheSettingsProgram) {
+    const std::string line = readmeProgramLine();
+    ASSERT_FALSE(line.empty()) << "README.md gives no `  GL: ... \\n\\` line for the list";
+    EXPECT_NE(line.find("glimmerdale --root"), std::string::npos) << line;
+    writeDaemonSettings(line);
+    const std::string log = work + "/settings.log";
+    ChildProcess program;
+    ASSERT_TRUE(startChild(program, asSaverUser(home, {"xscreensaver-settings"}), home,
+                           session.displayName, log));
+    std::set<std::string> titles;
+    const bool named = waitUntil(
+        [&] {
+            titles = settingsDialogTitles(session.displayName);
+            return !titles.empty();
+        },
+        startSeconds);
+    stopChild(program);
+    ASSERT_TRUE(named) << "the settings program named no dialog\n" << readText(log);
+    EXPECT_EQ(titles, std::set<std::string>{"XScreenSaver: Glimmerdale Settings"}) << line;
+}
+
 struct SettingsCase {
     const char* what;
     const char* arguments;  // the module's arguments in the daemon's list
@@ -365,13 +431,18 @@ TEST_P(SettingsProgram, ReadsTheSettingsFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsProgram,
-    testing::Values(SettingsCase{"plain", "-root", nullptr, nullptr, nullptr},
-                    SettingsCase{"at30", "-root -max-fps 30", nullptr, nullptr, nullptr},
-                    SettingsCase{"at10", "-root -max-fps 10", nullptr, nullptr, nullptr},
-                    SettingsCase{"unknownOption", "-root -max-fps 25", nullptr, nullptr,
-                                 "max-fps 25"},
-                    SettingsCase{"brokenFile", "-root", "arg-set=\"-max-fps 20\"",
-                                 "arg-set=\"max-fps 20\"", "does not begin with hyphen"}),
+    testing::Values(
+        SettingsCase{"plain", "-root", nullptr, nullptr, nullptr},
+        SettingsCase{"at30", "-root -max-fps 30", nullptr, nullptr, nullptr},
+        SettingsCase{"at10", "-root -max-fps 10", nullptr, nullptr, nullptr},
+        SettingsCase{"photos", "-root -- /home/someone/Pictures", nullptr, nullptr, nullptr},
+        SettingsCase{"at20WithPhotos", "-root -max-fps 20 -- /srv/holiday", nullptr, nullptr,
+                     nullptr},
+        SettingsCase{"photosWithoutTheirMark", "-root /home/someone/Pictures", nullptr, nullptr,
+                     "no match for -root /home/someone/Pictures"},
+        SettingsCase{"unknownOption", "-root -max-fps 25", nullptr, nullptr, "max-fps 25"},
+        SettingsCase{"brokenFile", "-root", "arg-set=\"-max-fps 20\"", "arg-set=\"max-fps 20\"",
+                     "does not begin with hyphen"}),
     [](const testing::TestParamInfo<SettingsCase>& info) { return info.param.what; });
 
 }  // namespace
