@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "imaging/mirrored_texels.h"
 #include "imaging/photo_supply.h"
@@ -30,6 +31,8 @@ PhotoZoomEffect::PhotoZoomEffect(Scene* scene)
       pairUpper(-1),
       showsPhotos(false),
       incoming{},
+      incomingName{},
+      shownNames{},
       retired{} {
     currentEffect = this;
 }
@@ -81,6 +84,7 @@ bool PhotoZoomEffect::loadPhotos() {
         }
         // A photograph GL refuses leaves its tile empty for this cycle, like a stored picture.
         uploadPhotoTexture(*texels, pictures[i]);
+        std::snprintf(shownNames[i], photoNameSize, "%s", texels->name);
         photos->release();
         any = true;
     }
@@ -96,6 +100,8 @@ void PhotoZoomEffect::advanceIncomingPhoto() {
         const PhotoTexels* texels = scene->photos->ready();
         if (texels != nullptr && !beginPhotoUpload(incoming, *texels)) {
             scene->photos->release();  // refused by GL: on to the next one
+        } else if (texels != nullptr) {
+            std::snprintf(incomingName, photoNameSize, "%s", texels->name);
         }
         return;
     }
@@ -135,6 +141,17 @@ void PhotoZoomEffect::showNextPicture() {
     }
 }
 
+int PhotoZoomEffect::shownPhotoNames(const char** names, int capacity) {
+    int count = 0;
+    for (const PhotoTile& tile : tiles) {
+        const char* name = shownNames[tile.pictureIndex];
+        if (count < capacity && drawsItself(tile) && name[0] != '\0') {
+            names[count++] = name;
+        }
+    }
+    return count;
+}
+
 void PhotoZoomEffect::takeNextPhoto(PhotoTile& tile) {
     if (!incoming.complete) {
         return;
@@ -143,6 +160,7 @@ void PhotoZoomEffect::takeNextPhoto(PhotoTile& tile) {
     // Deleted in a later frame, not in the one that already swaps the pictures.
     retired = picture;
     picture = incoming.picture;
+    std::snprintf(shownNames[tile.pictureIndex], photoNameSize, "%s", incomingName);
     incoming = PhotoUpload{};
     tile.zoomBase = float(picture.width);
 }

@@ -4,6 +4,7 @@
 
 #include "effects/photo_tile.h"
 #include "effects/tile_pair_shader.h"
+#include "imaging/mirrored_texels.h"
 #include "imaging/photo_texture.h"
 #include "imaging/picture.h"
 #include "scene/effect.h"
@@ -29,6 +30,7 @@ class PhotoZoomEffect : public Effect {
     void endRender() override;
     // The next picture now, into the tile that would take it next (see the source).
     void showNextPicture() override;
+    int shownPhotoNames(const char** names, int capacity) override;
 
     void loadPictures();
     // The run's first four photographs, when the scene has any, waited for so that the first
@@ -50,7 +52,9 @@ class PhotoZoomEffect : public Effect {
     int pairUpper;         // the tile laid over it, or -1
     bool showsPhotos;      // the first pictures were the user's photographs, not the built-in ones
     PhotoUpload incoming;  // the next photograph's texture, made before a tile needs it
-    Picture retired;       // the photograph a tile has just given up, its texture deleted next
+    char incomingName[photoNameSize];                // its file's name
+    char shownNames[photoTileCount][photoNameSize];  // picture i's file; empty: a built-in one
+    Picture retired;  // the photograph a tile has just given up, its texture deleted next
 
   private:
     // Whether the tile draws anything when it renders itself.

@@ -11,9 +11,12 @@
 
 struct PhotoSquare;
 
+constexpr std::size_t photoNameSize = 256;  // bytes of a photograph's name, its end included
+
 struct PhotoTexels {
     std::vector<std::uint8_t> bytes;  // every mipmap level, RGB, rows top first, largest first
     std::uint32_t side;               // of level 0: a power of two, twice the square's side
+    char name[photoNameSize];         // the file's name without its folder, cut to fit
 };
 
 // The texture side for a GL implementation: the largest power of two within 1024 and its

@@ -166,6 +166,9 @@ void PhotoSupply::work() {
             return;
         }
         if (prepared) {
+            const std::size_t slash = path.rfind('/');
+            std::snprintf(slot.texels.name, sizeof slot.texels.name, "%s",
+                          path.c_str() + (slash == std::string::npos ? 0 : slash + 1));
             slot.state = SlotState::Ready;
             slot.order = preparedCount++;
         } else {

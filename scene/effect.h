@@ -21,6 +21,13 @@ class Effect {
     virtual bool allowsMirrors() { return true; }
     // The user asks for the next picture now, between frames.
     virtual void showNextPicture() {}
+    // The names of the user's photographs on the screen now, at most capacity of them; the
+    // names stay the effect's. 0 where it shows none of the user's.
+    virtual int shownPhotoNames(const char** names, int capacity) {
+        (void)names;
+        (void)capacity;
+        return 0;
+    }
 
     Scene* const scene;  // the scene this effect belongs to; not owned
 };

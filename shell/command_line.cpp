@@ -580,7 +580,8 @@ void printUsage(std::FILE* out) {
     printParagraph(out,
                    "Keys: 1 to 7 pick a symmetry, P saves a snapshot, F1 (or F11, f, a "
                    "double-click) switches between full screen and window, Space pauses and "
-                   "resumes, N (or Right) shows the next photograph, Escape quits.");
+                   "resumes, N (or Right) shows the next photograph, I shows the photographs' "
+                   "names and the keys, Escape quits.");
 }
 
 void printVersion(std::FILE* out) {

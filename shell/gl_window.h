@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/text_overlay.h"
+
 struct RunOptions;
 struct Scene;
 struct SDL_Window;
@@ -23,19 +25,21 @@ struct Application {
 };
 
 struct GLWindow {
-    Scene* scene;              // scene shown in the window, owned by the run; null between
-    SDL_Window* window;        // also the GL drawing surface; null while there is none
-    SDL_GLContext glContext;   // null while there is none
-    Application* application;  // set once by the entry
-    const char* title;         // "Glimmerdale"
-    int requestedWidth;        // pixels, for the run: 640 windowed start, 1024 full screen
-    int requestedHeight;       // pixels, for the run: 640 or 768
-    int colorBits;             // bits per pixel asked of the display: 32
-    int fullscreen;            // 1 while this window holds a changed display mode
-    int desktopFullscreen;     // 1: full screen keeps the desktop's own mode (--desktop)
-    int visible;               // 1 while shown and not minimised: frames are drawn only then
-    int frameWanted;           // 1: the view changed or a key acted, so a paused scene is drawn
-    int dropping;              // 1 between the start and the end of a drop on the window
+    Scene* scene;               // scene shown in the window, owned by the run; null between
+    SDL_Window* window;         // also the GL drawing surface; null while there is none
+    SDL_GLContext glContext;    // null while there is none
+    Application* application;   // set once by the entry
+    const char* title;          // "Glimmerdale"
+    int requestedWidth;         // pixels, for the run: 640 windowed start, 1024 full screen
+    int requestedHeight;        // pixels, for the run: 640 or 768
+    int colorBits;              // bits per pixel asked of the display: 32
+    int fullscreen;             // 1 while this window holds a changed display mode
+    int desktopFullscreen;      // 1: full screen keeps the desktop's own mode (--desktop)
+    int visible;                // 1 while shown and not minimised: frames are drawn only then
+    int frameWanted;            // 1: the view changed or a key acted, so a paused scene is drawn
+    TextOverlay overlay;        // the names and keys I shows; belongs to the window's GL context
+    std::int64_t overlayEndNs;  // CLOCK_MONOTONIC when the overlay goes
+    int dropping;               // 1 between the start and the end of a drop on the window
     std::vector<std::string> droppedPaths;  // the files and folders of the drop so far
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "scene/scene.h"
 #include "scene/scene_clock.h"
 #include "shell/command_line.h"
 #include "shell/message_box.h"
@@ -175,7 +176,20 @@ int OwnWindowSurface::refreshRate() {
 }
 
 bool OwnWindowSurface::visible() const {
-    return glWindow.visible != 0 && (!sceneClock.paused || glWindow.frameWanted != 0);
+    // The overlay's frames come while it shows, and one more takes it away.
+    return glWindow.visible != 0 &&
+           (!sceneClock.paused || glWindow.frameWanted != 0 || glWindow.overlay.texture != 0);
+}
+
+void OwnWindowSurface::drawOver() {
+    if (glWindow.overlay.texture == 0 || glWindow.scene == nullptr) {
+        return;
+    }
+    if (monotonicCounter() >= glWindow.overlayEndNs) {
+        releaseTextOverlay(glWindow.overlay);
+        return;
+    }
+    drawTextOverlay(glWindow.overlay, glWindow.scene->viewWidth, glWindow.scene->viewHeight);
 }
 
 void OwnWindowSurface::swap() {
@@ -184,5 +198,7 @@ void OwnWindowSurface::swap() {
 }
 
 void OwnWindowSurface::end() {
+    // The overlay's texture belongs to the window's context, still current here.
+    releaseTextOverlay(glWindow.overlay);
     destroyGLWindow(glWindow);
 }

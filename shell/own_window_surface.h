@@ -27,6 +27,7 @@ class OwnWindowSurface : public Surface {
     // While the scene is paused a frame is drawn only when something changed what it shows.
     bool visible() const override;
     int refreshRate() override;
+    void drawOver() override;
     void swap() override;
     void end() override;
     bool makesAnother() override { return programLooping != 0; }

@@ -151,6 +151,7 @@ void unregisterWindowClass(const Application&) {
 void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer) {
     const std::int64_t drawStarted = monotonicCounter();
     scene.draw(mirrorsRequested);
+    surface.drawOver();
     const std::int64_t swapStarted = monotonicCounter();
     surface.swap();
     pacer.frameShown(drawStarted, swapStarted, monotonicCounter());

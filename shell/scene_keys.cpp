@@ -4,6 +4,7 @@
 #include "imaging/photo_supply.h"
 #include "imaging/snapshot.h"
 #include "imaging/snapshot_writer.h"
+#include "imaging/text_image.h"
 #include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
@@ -60,4 +61,34 @@ void nextPictureCommand(GLWindow& record) {
     if (record.scene != nullptr && record.scene->effect != nullptr) {
         record.scene->effect->showNextPicture();
     }
+}
+
+namespace {
+
+constexpr std::int64_t informationNs = 5000000000;  // how long I's overlay shows
+constexpr int informationTextPixels = 18;           // its letters' size, in the view's pixels
+
+}  // namespace
+
+void showInformationCommand(GLWindow& record) {
+    if (record.scene == nullptr || record.scene->effect == nullptr) {
+        return;
+    }
+    const char* names[4] = {};
+    const int count = record.scene->effect->shownPhotoNames(names, 4);
+    std::string shown = count == 0 ? "Showing the built-in pictures" : "Showing ";
+    for (int i = 0; i < count; ++i) {
+        shown += std::string(i == 0 ? "" : ", ") + names[i];
+    }
+    const std::vector<std::string> lines = {
+        shown,
+        "1-7 symmetry   P snapshot   Space pause   N next photograph",
+        "F1, F11, F full screen   I names and keys   Escape quit",
+    };
+    TextImage image;
+    if (!renderTextLines(lines, informationTextPixels, image) ||
+        !makeTextOverlay(record.overlay, image)) {
+        return;
+    }
+    record.overlayEndNs = monotonicCounter() + informationNs;
 }

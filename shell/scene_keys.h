@@ -20,3 +20,6 @@ void addDroppedPhotographsCommand(GLWindow& record);
 // Brings the next photograph (or built-in picture) now, into the tile that would take it next,
 // nearly whole; the tiles' schedule moves on with it, and the scene's time does not.
 void nextPictureCommand(GLWindow& record);
+// Shows, for a few seconds over the picture, the names of the photographs on the screen and the
+// keys; a snapshot taken meanwhile holds the picture alone.
+void showInformationCommand(GLWindow& record);

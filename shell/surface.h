@@ -48,6 +48,9 @@ class Surface {
     virtual bool visible() const = 0;
     // The display's refresh in Hz; 0 where it does not say.
     virtual int refreshRate() = 0;
+    // Lays what the surface shows over the scene (the program's own window: the names and keys
+    // that I shows) onto the frame just drawn, before it is shown; most surfaces lay nothing.
+    virtual void drawOver() {}
     // Shows the frame just drawn.
     virtual void swap() = 0;
     // Releases what make made; the scene has gone already, while the context was current.

@@ -26,6 +26,7 @@ const KeyTableRow keyTable[] = {
     {SDLK_SPACE, SDLK_SPACE, KeyCommand::pause},
     {SDLK_n, SDLK_n, KeyCommand::nextPicture},
     {SDLK_RIGHT, SDLK_RIGHT, KeyCommand::nextPicture},
+    {SDLK_i, SDLK_i, KeyCommand::showInformation},
 };
 
 // The toggle's second half: this window ends, and the outer loop, still looping, makes the next
@@ -150,6 +151,9 @@ void runKeyCommand(GLWindow& record, SDL_Keycode key, bool repeated) {
             break;
         case KeyCommand::nextPicture:
             nextPictureCommand(record);
+            break;
+        case KeyCommand::showInformation:
+            showInformationCommand(record);
             break;
         case KeyCommand::none:
             break;

@@ -16,6 +16,7 @@ enum class KeyCommand {
     snapshot,          // P
     pause,             // Space: the picture holds still, and goes on from there when pressed again
     nextPicture,       // N, Right: the next photograph now
+    showInformation,   // I: the names of the photographs shown, and the keys, for a few seconds
 };
 
 // The command of a key by its key code (the key, not the character); keypad digits have none.

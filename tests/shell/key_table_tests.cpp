@@ -30,6 +30,7 @@ const KeyCase keyCases[] = {
     {SDLK_n, KeyCommand::nextPicture},
     {SDLK_RIGHT, KeyCommand::nextPicture},
     {SDLK_LEFT, KeyCommand::none},
+    {SDLK_i, KeyCommand::showInformation},
     // Neighbours of the commands and the keypad's digits do nothing.
     {SDLK_0, KeyCommand::none},
     {SDLK_8, KeyCommand::none},

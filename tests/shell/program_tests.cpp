@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -456,6 +457,61 @@ TEST_F(Program, SpacePausesThePictureAndLetsItGoOn) {
     // the frames come again.
     ASSERT_TRUE(press("space"));
     ASSERT_TRUE(drawingGoesOn(window)) << "no drawing after the pause";
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
+// The difference of two pictures of one size over the rows first to last.
+double rowsDifference(const RgbImage& a, const RgbImage& b, int first, int last) {
+    double sum = 0.0;
+    for (int y = first; y < last; ++y) {
+        for (int i = 0; i < a.width * 3; ++i) {
+            sum += std::abs(a.pixels[std::size_t(y * a.width * 3 + i)] -
+                            b.pixels[std::size_t(y * a.width * 3 + i)]);
+        }
+    }
+    return sum / double(std::max(1, (last - first) * a.width * 3));
+}
+
+// I lays the names and the keys over the picture for a few seconds, at the bottom; a snapshot
+// taken meanwhile holds the picture alone. Paused, the screen and the snapshot are the same
+// picture but for the overlay.
+TEST_F(Program, IShowsTheNamesAndKeysOverThePictureAndASnapshotHoldsThePictureAlone) {
+    Window window = startAndShowWindow({"--window"}, nullptr, {632, 576});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(press("space"));
+    std::int64_t frames = probed.frames();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::int64_t before = frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            frames = probed.frames();
+            return frames == before;
+        },
+        stepSeconds))
+        << "frames go on while paused";
+    const std::int64_t keys = probed.keysTaken();
+    ASSERT_TRUE(press("i"));
+    ASSERT_NE(probed.waitForKeyTaken(keys, stepSeconds), 0);
+    ASSERT_TRUE(probed.waitForMoreFrames(2, stepSeconds));
+    RgbImage screen;
+    ASSERT_TRUE(session.capture(window, screen));
+    RgbImage snapshot;
+    ASSERT_TRUE(press("p"));
+    ASSERT_TRUE(waitForSnapshot("snap_632_x_576_1.png", snapshot));
+    ASSERT_EQ(screen.height, snapshot.height);
+    // The overlay is three lines in a box at the bottom, within its lowest 120 rows.
+    EXPECT_EQ(rowsDifference(screen, snapshot, 0, 576 - 120), 0.0) << "above the overlay";
+    EXPECT_GT(rowsDifference(screen, snapshot, 576 - 100, 576 - 30), 5.0)
+        << "no overlay on the screen";
+    // It goes after a few seconds, paused or not.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return session.capture(window, screen) &&
+                   rowsDifference(screen, snapshot, 0, 576) == 0.0;
+        },
+        stepSeconds))
+        << "the overlay stays";
     ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(endsWithStatus(0));
 }
