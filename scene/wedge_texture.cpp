@@ -141,9 +141,11 @@ void clearGap(const CopyTriangle& gap) {
     restoreProjection();
 }
 
+}  // namespace
+
 // Every copy replaces the pixels it covers: no blending, depth or clipping, and no culling, since
 // the mirrored copies turn their triangles over.
-void drawCopies(const WedgeTexture& wedge) {
+void drawWedgeCopies(const WedgeTexture& wedge) {
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -163,8 +165,6 @@ void drawCopies(const WedgeTexture& wedge) {
     }
     glPopAttrib();
 }
-
-}  // namespace
 
 bool canDrawWedgeOnce() {
     // Framebuffer objects are core from OpenGL 3.0, GLSL from 2.0.
@@ -200,7 +200,7 @@ void drawWedgeOnce(WedgeTexture& wedge, Effect& effect, const Symmetry& symmetry
     layOutWedgeCopies(wedge.copies, symmetry, wedge.viewWidth, wedge.viewHeight, wedge.box,
                       wedge.textureWidth, wedge.textureHeight);
     drawWedge(wedge, effect, symmetry);
-    drawCopies(wedge);
+    drawWedgeCopies(wedge);
 }
 
 void releaseWedgeTexture(WedgeTexture& wedge) {

@@ -37,5 +37,8 @@ bool prepareWedgeTexture(WedgeTexture& wedge, int viewWidth, int viewHeight);
 // sets it; the projection, viewport and framebuffer are left as the scene had them.
 void drawWedgeOnce(WedgeTexture& wedge, Effect& effect, const Symmetry& symmetry);
 
+// Fills the view with the copies of the wedge the last frame drew (drawWedgeOnce's second half).
+void drawWedgeCopies(const WedgeTexture& wedge);
+
 // Deletes the texture, the framebuffer and the program; the view's GL context must be current.
 void releaseWedgeTexture(WedgeTexture& wedge);
