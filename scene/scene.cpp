@@ -86,7 +86,8 @@ void Scene::resize(int width, int height) {
 
 void Scene::setRenderScale(float requested) {
     renderScaleRequest = requested;
-    renderScale = chooseRenderScale(requested, softwareRenderer, viewWidth, viewHeight);
+    renderScale = chooseRenderScale(requested, softwareRenderer, viewWidth, viewHeight,
+                                    wedge.chosen && canDrawWedgeOnce());
 }
 
 void Scene::draw(unsigned request) {

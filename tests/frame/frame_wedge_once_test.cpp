@@ -218,6 +218,20 @@ TEST_F(WedgeOnceTest, IsOffUnlessChosenAndThenMesaDrawsTheWedgeOnce) {
     EXPECT_LE(box.height, scene->wedge.textureHeight);
 }
 
+// Chosen, the wedge drawn once lets llvmpipe draw a 1920 x 1080 view whole; not chosen, that view
+// is reduced as before.
+TEST_F(WedgeOnceTest, ChosenItDrawsAFullHdViewWholeOnLlvmpipe) {
+    makeScene(632, 576);
+    ASSERT_TRUE(scene->softwareRenderer) << "the tests run on Mesa's llvmpipe";
+    scene->resize(1920, 1080);
+    EXPECT_NEAR(scene->renderScale, 0.411, 0.001);
+    scene->wedge.chosen = true;
+    scene->resize(1920, 1080);
+    EXPECT_EQ(scene->renderScale, 1.0f);
+    scene->resize(3840, 2160);
+    EXPECT_NEAR(scene->renderScale, 0.205, 0.001);
+}
+
 // The built-in pictures: the eye and the marble in colour, the two others alpha-only.
 TEST_F(WedgeOnceTest, LooksAsTheFrameOfEveryCopyAtEverySymmetry) {
     makeScene(64, 64);
