@@ -3,7 +3,7 @@
 // pass at full resolution, the one pass at the automatic render scale, and the wedge drawn once
 // at full resolution), their runs interleaved over three repeats; the share of the wedge drawn
 // once that is its copies; and how each way's picture differs from the one pass at full
-// resolution (mean difference per channel, and fine detail kept).
+// resolution (mean difference per channel, and fine detail kept), and the black pinholes of each.
 //
 // Prints Markdown table rows for the llvmpipe thread count this process was started with; run it
 // through bench/run. `wedge_bench WIDTH HEIGHT` runs one size.
@@ -112,14 +112,41 @@ double fineDetail(const std::vector<std::uint8_t>& rgb, int width, int height) {
     return total;
 }
 
+// Black pixels whose eight neighbours all show the picture: the cleared view seen through a hole
+// between copies.
+int pinholes(const std::vector<std::uint8_t>& rgb, int width, int height) {
+    const auto brightness = [&](int x, int y) {
+        const std::uint8_t* pixel = &rgb[(std::size_t(y) * width + x) * 3];
+        return int(pixel[0]) + int(pixel[1]) + int(pixel[2]);
+    };
+    int count = 0;
+    for (int y = 1; y + 1 < height; ++y) {
+        for (int x = 1; x + 1 < width; ++x) {
+            if (brightness(x, y) != 0) {
+                continue;
+            }
+            bool surrounded = true;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    surrounded =
+                        surrounded && ((dx == 0 && dy == 0) || brightness(x + dx, y + dy) >= 60);
+                }
+            }
+            count += surrounded ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 struct Likeness {
     double meanDifference;   // per channel, 0 to 255, mean over the compared frames
     double worstDifference;  // the largest of them
     double detailShare;      // fine detail over the one pass's, the least of the compared frames
+    int pinholes;            // black pinholes, the most of the compared frames
 };
 
 Likeness likeness(Scene& scene, Way way) {
-    Likeness result = {0.0, 0.0, 1e9};
+    Likeness result = {0.0, 0.0, 1e9, 0};
     for (double seconds : imageSeconds) {
         const std::vector<std::uint8_t> reference = frameAt(scene, Way::onePass, seconds);
         const std::vector<std::uint8_t> other = frameAt(scene, way, seconds);
@@ -130,6 +157,8 @@ Likeness likeness(Scene& scene, Way way) {
         const double difference = sum / double(reference.size());
         result.meanDifference += difference / double(std::size(imageSeconds));
         result.worstDifference = std::max(result.worstDifference, difference);
+        result.pinholes =
+            std::max(result.pinholes, pinholes(other, scene.viewWidth, scene.viewHeight));
         result.detailShare = std::min(result.detailShare,
                                       fineDetail(other, scene.viewWidth, scene.viewHeight) /
                                           fineDetail(reference, scene.viewWidth, scene.viewHeight));
@@ -177,10 +206,10 @@ void runSize(int width, int height) {
             }
             std::printf(
                 "| %d x %d | %s | %s | %.2f | %.2f (%.2f, %.2f, %.2f) | %.2f | %.3f | %s | %.2f "
-                "(worst %.2f) | %.0f %% |\n",
+                "(worst %.2f) | %.0f %% | %d |\n",
                 width, height, threadLabel(), wayNames[int(way)], scale, ms, each[0], each[1],
                 each[2], ms * 60.0 / 1000.0, ms / onePass, split, like.meanDifference,
-                like.worstDifference, 100.0 * like.detailShare);
+                like.worstDifference, 100.0 * like.detailShare, like.pinholes);
             std::fflush(stdout);
         }
     }
