@@ -232,6 +232,29 @@ TEST_F(WedgeOnceTest, ChosenItDrawsAFullHdViewWholeOnLlvmpipe) {
     EXPECT_NEAR(scene->renderScale, 0.205, 0.001);
 }
 
+// A snapshot draws the frame on the screen again at the clock's last reading: with the wedge
+// drawn once that is the same frame, held or in a glide, and the view is read whole.
+TEST_F(WedgeOnceTest, TheFrameDrawnAgainForASnapshotIsTheFrameOnTheScreen) {
+    makeScene(632, 576);
+    scene->wedge.chosen = true;
+    for (bool glide : {false, true}) {
+        SCOPED_TRACE(glide ? "in a glide" : "held");
+        symmetryTransition = {};
+        scene->selectSymmetry(1, false);
+        scene->time = 40.0f;
+        if (glide) {
+            scene->selectSymmetry(5, true);
+        }
+        const std::vector<std::uint8_t> shown = frame(41.3, true, true, true);
+        glClear(GL_COLOR_BUFFER_BIT);
+        scene->redrawAtLastReading(mirrorsRequested);
+        std::vector<std::uint8_t> again;
+        readFrame(scene->viewWidth, scene->viewHeight, again);
+        EXPECT_EQ(again, shown);
+        EXPECT_EQ(undrawnPixels(shown), 0);
+    }
+}
+
 // The built-in pictures: the eye and the marble in colour, the two others alpha-only.
 TEST_F(WedgeOnceTest, LooksAsTheFrameOfEveryCopyAtEverySymmetry) {
     makeScene(64, 64);
