@@ -98,7 +98,11 @@ void Scene::draw(unsigned request) {
     const bool reduced = renderScale < 1.0f;
     // Without mirrors the frame is one copy, and an effect that does not clip its copies lets them
     // overlap: there the wedge is drawn as it is.
+    // On a software renderer a view far wider than high has a wedge that costs more than the copies
+    // save.
     const bool wedgeOnce = wedge.chosen && !reduced && mirrors && effect->clipsToWedge() &&
+                           (!softwareRenderer || wedgeOnceCost(viewWidth, viewHeight) <
+                                                     onePassCost(viewWidth, viewHeight, 1.0f)) &&
                            prepareWedgeTexture(wedge, viewWidth, viewHeight);
     glDrawBuffer(GL_BACK);
     if (reduced) {

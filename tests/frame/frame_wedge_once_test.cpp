@@ -17,6 +17,7 @@
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "scene/render_scale.h"
 #include "support/frame_capture.h"
 #include "support/photo_fixtures.h"
 #include "support/png_file.h"
@@ -230,6 +231,20 @@ TEST_F(WedgeOnceTest, ChosenItDrawsAFullHdViewWholeOnLlvmpipe) {
     EXPECT_EQ(scene->renderScale, 1.0f);
     scene->resize(3840, 2160);
     EXPECT_NEAR(scene->renderScale, 0.205, 0.001);
+}
+
+// A view so much wider than high that its wedge, out to the corners, costs llvmpipe more than the
+// copies save is drawn copy by copy, as before.
+TEST_F(WedgeOnceTest, AViewWhoseWedgeCostsMoreThanItsCopiesIsDrawnAsBefore) {
+    makeScene(1000, 60);
+    scene->wedge.chosen = true;
+    ASSERT_GT(wedgeOnceCost(1000, 60), onePassCost(1000, 60, 1.0f));
+    const std::vector<std::uint8_t> direct = frame(20.0, true, false, true);
+    EXPECT_EQ(frame(20.0, true, true, true), direct);
+    EXPECT_EQ(scene->wedge.texture, 0u);
+    scene->resize(600, 400);
+    frame(20.0, true, true, true);
+    EXPECT_NE(scene->wedge.texture, 0u);
 }
 
 // A snapshot draws the frame on the screen again at the clock's last reading: with the wedge
