@@ -97,9 +97,8 @@ void Scene::draw(unsigned request) {
     }
     const bool reduced = renderScale < 1.0f;
     // Without mirrors the frame is one copy, and an effect that does not clip its copies lets them
-    // overlap: there the wedge is drawn as it is.
-    // On a software renderer a view far wider than high has a wedge that costs more than the copies
-    // save.
+    // overlap: there the wedge is drawn as it is; so is a view far wider than high on a software
+    // renderer, where the wedge out to its corners costs more than the copies save.
     const bool wedgeOnce = wedge.chosen && !reduced && mirrors && effect->clipsToWedge() &&
                            (!softwareRenderer || wedgeOnceCost(viewWidth, viewHeight) <
                                                      onePassCost(viewWidth, viewHeight, 1.0f)) &&
