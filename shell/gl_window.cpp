@@ -39,12 +39,12 @@ SDL_Window* createWindowWithContextFormat(const char* title, int x, int y, int w
     return window;
 }
 
-// The task bar and the window switcher show the program's own icon rather than a generic one.
-// Decoded once; a missing icon leaves the window manager's own.
+// The task bar and the window switcher show the program's own icon rather than a generic one;
+// a missing icon leaves the window manager's own. Decoded for each window: a 64-pixel PNG is a
+// fraction of a millisecond.
 void giveProgramIcon(SDL_Window* window) {
-    static ProgramIcon icon;
-    static const bool decoded = decodeProgramIcon(icon);
-    if (!decoded) {
+    ProgramIcon icon;
+    if (!decodeProgramIcon(icon)) {
         return;
     }
     SDL_Surface* surface =

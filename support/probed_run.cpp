@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -141,6 +143,19 @@ bool ProbedRun::waitForSceneTime(double sceneSeconds, double seconds) const {
 
 std::int64_t ProbedRun::keysTaken() const {
     return counters == nullptr ? 0 : __atomic_load_n(&counters->keysTaken, __ATOMIC_ACQUIRE);
+}
+
+std::int64_t ProbedRun::waitForFramesToStop(double seconds) const {
+    std::int64_t seen = frames();
+    const bool stopped = waitUntil(
+        [&] {
+            const std::int64_t before = seen;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            seen = frames();
+            return seen == before;
+        },
+        seconds);
+    return stopped ? seen : -1;
 }
 
 std::int64_t ProbedRun::waitForKeyTaken(std::int64_t keys, double seconds) const {

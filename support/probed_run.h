@@ -50,6 +50,9 @@ struct ProbedRun {
     // clock starts before the first frame is drawn, so the time is counted from that frame: the
     // frame shown may be later by as long as the first scene took to make.
     bool waitForSceneTime(double sceneSeconds, double seconds) const;
+    // Waits until no frame has come for half a second, and gives the frame count then; -1 when
+    // frames still came after seconds. A frame already under way may still be shown first.
+    std::int64_t waitForFramesToStop(double seconds) const;
     // Key presses the program has taken from its event queue so far.
     std::int64_t keysTaken() const;
     // Waits until the program has taken more than keys key presses, and gives when it took the

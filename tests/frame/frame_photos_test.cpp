@@ -50,6 +50,16 @@ class FramePhotos : public FrameTest {
         }
         ASSERT_TRUE(currentEffect->incoming.complete);
     }
+    // Frames at one scene time until the next photograph's texture is begun.
+    bool waitForIncomingTexture(double time) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (currentEffect->incoming.picture.texture == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            drawAt(time);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return currentEffect->incoming.picture.texture != 0;
+    }
     std::unique_ptr<PhotoSupply> supply;
 };
 
@@ -81,13 +91,7 @@ TEST_F(FramePhotos, ANewSceneGoesOnWithTheNextPhotographsWhateverTheOldOneWasDoi
     setManualClock(0.0);
     makeScene(64, 64);
     // Photographs 0 to 3 shown, and 4 being made into the next texture, not yet complete.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (currentEffect->incoming.picture.texture == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        drawAt(0.1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_NE(currentEffect->incoming.picture.texture, 0u);
+    ASSERT_TRUE(waitForIncomingTexture(0.1));
     ASSERT_FALSE(currentEffect->incoming.complete);
     setManualClock(1.0);
     makeScene(64, 64);  // the old scene goes first, and photograph 4 with it
@@ -117,13 +121,7 @@ TEST_F(FramePhotos, TheNextPictureComesAtOnceIntoTheTileThatWouldTakeIt) {
     for (int asked = 0; asked < 2; ++asked) {
         const int tile = 3 - asked;
         SCOPED_TRACE(asked);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (currentEffect->incoming.picture.texture == 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            drawAt(0.1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_NE(currentEffect->incoming.picture.texture, 0u) << "no next photograph";
+        ASSERT_TRUE(waitForIncomingTexture(0.1)) << "no next photograph";
         scene->effect->showNextPicture();
         drawAt(0.1);
         EXPECT_EQ(scene->time, float(100 * double(0.001f))) << "the scene's time moved";

@@ -331,16 +331,8 @@ TEST_F(ForeignWindow, DrawsNothingWhileTheWindowIsHidden) {
     XUnmapWindow(session.display, window);
     XSync(session.display, False);
     // The frames stop once the program has seen the window go; a frame in flight may still come.
-    std::int64_t seen = probed.frames();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::int64_t before = seen;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            seen = probed.frames();
-            return seen == before;
-        },
-        stepSeconds))
-        << "the frames never stopped";
+    const std::int64_t seen = probed.waitForFramesToStop(stepSeconds);
+    ASSERT_GE(seen, 0) << "the frames never stopped";
     // Time passing with the window hidden is what is shown here.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(probed.frames(), seen) << "frames drawn into a hidden window";

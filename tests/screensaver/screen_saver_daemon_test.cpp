@@ -157,6 +157,18 @@ class ScreenSaverDaemon : public testing::Test {
         }
     }
 
+    // Starts the daemon as its user and has it blank the screen now. Why not, or "".
+    std::string startDaemonAndBlank(const std::string& log) {
+        if (!startChild(daemon, asSaverUser(home, {"xscreensaver", "-no-splash", "-verbose"}), home,
+                        session.displayName, log)) {
+            return "cannot start the daemon";
+        }
+        if (!waitUntil([&] { return command("-version"); }, startSeconds)) {
+            return "the daemon does not answer\n" + readText(log);
+        }
+        return command("-activate") ? "" : "the daemon does not take -activate";
+    }
+
     bool command(const std::string& what) {
         return runCommand(asSaverUser(home, {"xscreensaver-command", what}), session.displayName);
     }
@@ -176,12 +188,7 @@ TEST_F(ScreenSaverDaemon, BlanksTheScreenWithTheKaleidoscopeAndEndsItWithStatus0
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     writeDaemonSettings(module + " -root");
     const std::string log = work + "/daemon.log";
-    ASSERT_TRUE(startChild(daemon, asSaverUser(home, {"xscreensaver", "-no-splash", "-verbose"}),
-                           home, session.displayName, log));
-    ASSERT_TRUE(waitUntil([&] { return command("-version"); }, startSeconds))
-        << "the daemon does not answer\n"
-        << readText(log);
-    ASSERT_TRUE(command("-activate"));
+    ASSERT_EQ(startDaemonAndBlank(log), "");
 
     // The daemon names the module's process and the window it gave it:
     //     forked "MODULE --root" in pid N on window 0x...
@@ -252,12 +259,7 @@ TEST_F(ScreenSaverDaemon, TheModuleShowsThePhotographsTheSettingsFileNames) {
     }
     writeDaemonSettings(module + " -root");
     const std::string log = work + "/daemon.log";
-    ASSERT_TRUE(startChild(daemon, asSaverUser(home, {"xscreensaver", "-no-splash", "-verbose"}),
-                           home, session.displayName, log));
-    ASSERT_TRUE(waitUntil([&] { return command("-version"); }, startSeconds))
-        << "the daemon does not answer\n"
-        << readText(log);
-    ASSERT_TRUE(command("-activate"));
+    ASSERT_EQ(startDaemonAndBlank(log), "");
     // Every tile shows the one red photograph: the screen is red where the pattern is.
     RgbImage screen;
     double reds = 0.0;

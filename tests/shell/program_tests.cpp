@@ -426,16 +426,8 @@ TEST_F(Program, SpacePausesThePictureAndLetsItGoOn) {
     Window window = startAndShowWindow({"--window"}, nullptr, {632, 576});
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(press("space"));
-    std::int64_t frames = probed.frames();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::int64_t before = frames;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            frames = probed.frames();
-            return frames == before;
-        },
-        stepSeconds))
-        << "frames go on while paused";
+    std::int64_t frames = probed.waitForFramesToStop(stepSeconds);
+    ASSERT_GE(frames, 0) << "frames go on while paused";
     RgbImage paused;
     ASSERT_TRUE(press("p"));
     ASSERT_TRUE(waitForSnapshot("snap_632_x_576_1.png", paused));
@@ -480,16 +472,7 @@ TEST_F(Program, IShowsTheNamesAndKeysOverThePictureAndASnapshotHoldsThePictureAl
     Window window = startAndShowWindow({"--window"}, nullptr, {632, 576});
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(press("space"));
-    std::int64_t frames = probed.frames();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::int64_t before = frames;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            frames = probed.frames();
-            return frames == before;
-        },
-        stepSeconds))
-        << "frames go on while paused";
+    ASSERT_GE(probed.waitForFramesToStop(stepSeconds), 0) << "frames go on while paused";
     const std::int64_t keys = probed.keysTaken();
     ASSERT_TRUE(press("i"));
     ASSERT_NE(probed.waitForKeyTaken(keys, stepSeconds), 0);
@@ -592,16 +575,8 @@ TEST_F(Program, MinimisedItDrawsNothingAndWaitsWithoutProcessorTime) {
     ASSERT_TRUE(waitUntil([&] { return probed.minimisesTaken() > minimises; }, stepSeconds))
         << "the program never saw its window minimised";
     // A frame already under way when the minimise came may still be shown; then none comes.
-    std::int64_t frames = probed.frames();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::int64_t before = frames;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            frames = probed.frames();
-            return frames == before;
-        },
-        stepSeconds))
-        << "frames go on while minimised";
+    std::int64_t frames = probed.waitForFramesToStop(stepSeconds);
+    ASSERT_GE(frames, 0) << "frames go on while minimised";
     const double before = processorSeconds(run.process.pid);
     // Time passing while minimised is what is measured: the sleep is the test. A loaded machine
     // only makes the program wait longer; the processor time it takes meanwhile is its own.
