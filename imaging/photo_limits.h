@@ -20,5 +20,10 @@ constexpr long jpegDecoderByteLimit = long(jpegCoefficientByteLimit) + (long(32)
 // Bytes of any one PNG chunk libpng may hold in memory; the pixels stream through and no chunk the
 // program reads (the palette, the transparency) comes near it.
 constexpr std::uint32_t pngChunkByteLimit = std::uint32_t(1) << 20;
+// Bytes libwebp may hold of a whole picture as it decodes: every pixel of a lossless one (four
+// bytes each, for its backward references), the alpha plane of a lossy one (one byte each). A
+// larger one is refused from its header: lossless photographs of up to 33 megapixels pass, lossy
+// ones with alpha of up to the pixel limit, lossy ones without alpha whatever their size.
+constexpr std::uint64_t webpWholePictureByteLimit = std::uint64_t(128) << 20;
 // Room for a reason given with a failure: a library's message or our own.
 constexpr int photoReasonSize = 200;

@@ -3,10 +3,11 @@
 // the same way.
 #pragma once
 
-constexpr const char* photoNotAPicture = "not a JPEG or PNG picture";
+constexpr const char* photoNotAPicture = "not a JPEG, PNG or WebP picture";
 constexpr const char* photoEndsEarly = "the file ends early";
 constexpr const char* photoDamaged = "the picture data is damaged";
 constexpr const char* photoUnsupported = "a kind of JPEG this program cannot show";
+constexpr const char* photoWebpUnsupported = "a kind of WebP this program cannot show";
 constexpr const char* photoOutOfMemory = "out of memory";
 constexpr const char* photoTooManyScans = "too many scans in a progressive JPEG";
 constexpr const char* photoDecodeTooLarge =
@@ -16,5 +17,5 @@ constexpr const char* photoDecodeTooLarge =
 // a size ("W x H pixels is more than this program takes") are not among them.
 constexpr const char* photoFixedReasons[] = {
     photoNotAPicture, photoEndsEarly,    photoDamaged,        photoUnsupported,
-    photoOutOfMemory, photoTooManyScans, photoDecodeTooLarge,
+    photoOutOfMemory, photoTooManyScans, photoDecodeTooLarge, photoWebpUnsupported,
 };

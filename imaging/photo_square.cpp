@@ -8,6 +8,7 @@
 #include "imaging/photo_reasons.h"
 #include "imaging/png_photo.h"
 #include "imaging/square_shrinker.h"
+#include "imaging/webp_photo.h"
 
 namespace {
 
@@ -27,14 +28,15 @@ bool isPngSignature(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 bool looksLikePhoto(const std::uint8_t* data, std::size_t size) {
-    return isJpegSignature(data, size) || isPngSignature(data, size);
+    return isJpegSignature(data, size) || isPngSignature(data, size) || isWebpSignature(data, size);
 }
 
 PhotoOutcome decodePhotoSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
                                PhotoSquare& square, std::string& reason, std::uint64_t pixelLimit,
                                const DecodeStop* stop) {
     const bool jpeg = isJpegSignature(data, size);
-    if (!jpeg && !isPngSignature(data, size)) {
+    const bool png = isPngSignature(data, size);
+    if (!jpeg && !png && !isWebpSignature(data, size)) {
         reason = photoNotAPicture;
         return PhotoOutcome::Refused;
     }
@@ -42,8 +44,9 @@ PhotoOutcome decodePhotoSquare(const std::uint8_t* data, std::size_t size, std::
     int orientation = uprightOrientation;
     char message[photoReasonSize] = {};
     const PhotoOutcome outcome =
-        jpeg ? decodeJpegSquare(data, size, side, pixelLimit, stop, shrinker, orientation, message)
-             : decodePngSquare(data, size, side, pixelLimit, stop, shrinker, message);
+        jpeg  ? decodeJpegSquare(data, size, side, pixelLimit, stop, shrinker, orientation, message)
+        : png ? decodePngSquare(data, size, side, pixelLimit, stop, shrinker, message)
+              : decodeWebpSquare(data, size, side, pixelLimit, stop, shrinker, message);
     if (outcome != PhotoOutcome::Made) {
         reason = message;
         return outcome;

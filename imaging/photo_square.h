@@ -1,5 +1,5 @@
-// A photograph of any size and shape made into the upright square the kaleidoscope shows: JPEG
-// or PNG, told apart by their first bytes and not by any name; cropped to the centred square,
+// A photograph of any size and shape made into the upright square the kaleidoscope shows: JPEG,
+// PNG or WebP, told apart by their first bytes and not by any name; cropped to the centred square,
 // averaged down by area or enlarged smoothly to the asked side, and turned as the camera
 // recorded. Needs no GL, so it runs on any thread.
 #pragma once
@@ -25,6 +25,6 @@ PhotoOutcome decodePhotoSquare(const std::uint8_t* data, std::size_t size, std::
                                std::uint64_t pixelLimit = photoPixelLimit,
                                const DecodeStop* stop = nullptr);
 
-// The first bytes of a JPEG or PNG file: a file is judged by them before the rest is read.
-constexpr std::size_t photoSignatureSize = 8;
+// The first bytes of a JPEG, PNG or WebP file: a file is judged by them before the rest is read.
+constexpr std::size_t photoSignatureSize = 12;
 bool looksLikePhoto(const std::uint8_t* data, std::size_t size);

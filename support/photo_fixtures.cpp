@@ -1,6 +1,8 @@
 #include "support/photo_fixtures.h"
 
 #include <png.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <cmath>
@@ -238,6 +240,93 @@ PhotoBytes encodePhotoPng(const RgbaPicture& picture, const PngOptions& options)
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+namespace {
+
+// A picture for libwebp's encoder, in ARGB as the lossless coder and the alpha plane want it.
+bool importPicture(const RgbaPicture& picture, WebPPicture& into) {
+    if (!WebPPictureInit(&into)) {
+        return false;
+    }
+    into.width = picture.width;
+    into.height = picture.height;
+    into.use_argb = 1;
+    return WebPPictureImportRGBA(&into, picture.pixels.data(), picture.width * 4) != 0;
+}
+
+bool webpConfig(const WebpOptions& options, WebPConfig& config) {
+    if (!WebPConfigInit(&config)) {
+        return false;
+    }
+    config.lossless = options.lossless ? 1 : 0;
+    config.quality = options.lossless ? 25.0f : float(options.quality);
+    config.method = options.lossless ? 1 : 2;  // quick: the tests make large pictures too
+    // Colours under a transparent pixel kept, so the fixture holds what the picture says.
+    config.exact = 1;
+    return WebPValidateConfig(&config) != 0;
+}
+
+int writeWebp(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
+    PhotoBytes& bytes = *static_cast<PhotoBytes*>(picture->custom_ptr);
+    bytes.insert(bytes.end(), data, data + size);
+    return 1;
+}
+
+PhotoBytes encodeStillWebp(const RgbaPicture& picture, const WebPConfig& config) {
+    PhotoBytes bytes;
+    WebPPicture still;
+    if (!importPicture(picture, still)) {
+        throw std::runtime_error("cannot import the WebP picture");
+    }
+    still.writer = writeWebp;
+    still.custom_ptr = &bytes;
+    const bool encoded = WebPEncode(&config, &still) != 0;
+    WebPPictureFree(&still);
+    if (!encoded) {
+        throw std::runtime_error("cannot encode the WebP picture");
+    }
+    return bytes;
+}
+
+PhotoBytes encodeAnimatedWebp(const RgbaPicture& first, const RgbaPicture& second,
+                              const WebPConfig& config) {
+    WebPAnimEncoderOptions animation;
+    if (!WebPAnimEncoderOptionsInit(&animation)) {
+        throw std::runtime_error("cannot set up the WebP animation");
+    }
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(first.width, first.height, &animation);
+    bool encoded = encoder != nullptr;
+    int timestamp = 0;
+    for (const RgbaPicture* frame : {&first, &second}) {
+        WebPPicture picture;
+        encoded = encoded && importPicture(*frame, picture) &&
+                  WebPAnimEncoderAdd(encoder, &picture, timestamp, &config) != 0;
+        WebPPictureFree(&picture);
+        timestamp += 500;
+    }
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    encoded = encoded && WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr) != 0 &&
+              WebPAnimEncoderAssemble(encoder, &assembled) != 0;
+    PhotoBytes bytes(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPAnimEncoderDelete(encoder);
+    if (!encoded) {
+        throw std::runtime_error("cannot encode the WebP animation");
+    }
+    return bytes;
+}
+
+}  // namespace
+
+PhotoBytes encodePhotoWebp(const RgbaPicture& picture, const WebpOptions& options) {
+    WebPConfig config;
+    if (!webpConfig(options, config)) {
+        throw std::runtime_error("cannot set up the WebP encoder");
+    }
+    return options.next != nullptr ? encodeAnimatedWebp(picture, *options.next, config)
+                                   : encodeStillWebp(picture, config);
 }
 
 bool writeFileBytes(const std::string& path, const PhotoBytes& bytes) {

@@ -1,6 +1,6 @@
 // Photographs the tests and benchmarks make for themselves: JPEG files with or without an Exif
-// orientation, progressive or grey or CMYK, and PNG files of every colour type, bit depth and
-// interlacing, from one RGBA picture.
+// orientation, progressive or grey or CMYK, PNG files of every colour type, bit depth and
+// interlacing, and WebP files lossy or lossless, still or animated, from one RGBA picture.
 #pragma once
 
 #include <cstdint>
@@ -52,5 +52,13 @@ struct PngOptions {
 // depth holds). Samples are scaled to the depth, so the picture's values should be
 // representable in it.
 PhotoBytes encodePhotoPng(const RgbaPicture& picture, const PngOptions& options);
+
+struct WebpOptions {
+    bool lossless = false;
+    int quality = 90;                   // of a lossy picture
+    const RgbaPicture* next = nullptr;  // when set, an animation: the picture, then this
+};
+// Alpha is kept as the picture has it; a picture opaque throughout is stored without alpha.
+PhotoBytes encodePhotoWebp(const RgbaPicture& picture, const WebpOptions& options);
 
 bool writeFileBytes(const std::string& path, const PhotoBytes& bytes);

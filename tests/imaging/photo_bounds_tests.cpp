@@ -1,7 +1,8 @@
 // What a hostile or merely huge photograph may cost, and leaving a decode when the run ends: PNG
 // chunks that claim gigabytes, progressive JPEGs whose coefficients would fill the memory, Exif
-// segments by the thousand and files that are no picture, each decoded in a child process whose
-// peak resident size is held to a small bound; and decodes asked to stop while they run.
+// segments by the thousand, large WebPs and files that are no picture, each decoded in a child
+// process whose peak resident size is held to a small bound; and decodes asked to stop while they
+// run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -329,8 +330,52 @@ TEST(PhotoMemoryBound, AFileIsJudgedByItsFirstBytesBeforeTheRestIsRead) {
     std::remove(path.c_str());
     expectOneLineOrAPicture(measured, "letter");
     EXPECT_EQ(measured.outcome, PhotoOutcome::Refused);
-    EXPECT_EQ(measured.reason, "not a JPEG or PNG picture");
+    EXPECT_EQ(measured.reason, "not a JPEG, PNG or WebP picture");
     EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
+}
+
+// ---- WebP ----
+
+// A lossy WebP of 6000 x 4000 pixels: decoded whole it would take 92 MiB as RGBA.
+TEST(PhotoMemoryBound, ALargeWebpIsDecodedCroppedAndScaledWithinASmallBound) {
+    const PhotoBytes webp = encodePhotoWebp(gradientPicture(6000, 4000, 7), {});
+    const MeasuredDecode measured = measureDecode(webp);
+    expectOneLineOrAPicture(measured, "6000 x 4000 WebP");
+    EXPECT_EQ(measured.outcome, PhotoOutcome::Made) << measured.reason;
+    EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
+}
+
+// Headers over the data of a small picture, refused before a pixel is decoded: one past the
+// pixel cap, one lossless picture whose every pixel libwebp would hold (244 MiB).
+TEST(PhotoMemoryBound, AWebpPastTheCapsIsRefusedFromItsHeader) {
+    PhotoBytes lossy = encodePhotoWebp(quarteredPicture(16, 16, {red, green, blue, white}), {});
+    lossy[26] = 0xFF, lossy[27] = 0x3F, lossy[28] = 0xFF, lossy[29] = 0x3F;  // 16383 x 16383
+    WebpOptions losslessOptions;
+    losslessOptions.lossless = true;
+    PhotoBytes lossless =
+        encodePhotoWebp(quarteredPicture(16, 16, {red, green, blue, white}), losslessOptions);
+    // 8000 x 8000: fourteen bits of width less one, fourteen of height less one.
+    const std::uint32_t bits = 7999u | 7999u << 14;
+    for (int i = 0; i < 3; ++i) {
+        lossless[21 + i] = std::uint8_t(bits >> (8 * i));
+    }
+    lossless[24] = std::uint8_t((lossless[24] & 0xF0) | (bits >> 24));
+    const struct {
+        const char* name;
+        PhotoBytes bytes;
+        std::string reason;
+    } cases[] = {
+        {"lossy of 268 megapixels", lossy, "16383 x 16383 pixels is more than this program takes"},
+        {"lossless of 64 megapixels", lossless,
+         "the picture needs more memory to decode than this program gives it"},
+    };
+    for (const auto& c : cases) {
+        const MeasuredDecode measured = measureDecode(c.bytes);
+        expectOneLineOrAPicture(measured, c.name);
+        EXPECT_EQ(measured.outcome, PhotoOutcome::Refused) << c.name;
+        EXPECT_EQ(measured.reason, c.reason) << c.name;
+        EXPECT_LT(measured.growth, residentGrowthBoundKilobytes) << c.name;
+    }
 }
 
 // ---- Leaving a decode when the run ends ----
@@ -352,6 +397,8 @@ const std::vector<BigPhoto>& bigPhotos() {
             {"baselineJpeg", encodePhotoJpeg(picture, {})},
             {"png", encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 8})},
             {"interlacedPng", encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 8, true})},
+            {"lossyWebp", encodePhotoWebp(picture, {})},
+            {"losslessWebp", encodePhotoWebp(picture, {true})},
         };
     }();
     return photos;

@@ -238,6 +238,75 @@ TEST(JpegPhotoScaling, ADownScaledDecodeMatchesTheFullPictureAveraged) {
     EXPECT_LT(meanAbsoluteDifference(scaled, reference), 3.0);
 }
 
+// ---- WebP ----
+
+struct WebpCase {
+    const char* name;
+    bool lossless;
+    bool animated;  // the quarters come first, then a frame of other colours
+    Rgba quarters[4];
+    int tolerance;  // lossy coding moves flat colours by a few steps
+};
+
+void PrintTo(const WebpCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WebpPhoto : public testing::TestWithParam<WebpCase> {};
+
+TEST_P(WebpPhoto, DecodesToTheCentredSquareOverBlack) {
+    const WebpCase& c = GetParam();
+    const RgbaPicture picture = quarteredPicture(74, 58, c.quarters);
+    const Rgba others[4] = {white, white, white, white};
+    const RgbaPicture later = quarteredPicture(74, 58, others);
+    WebpOptions options;
+    options.lossless = c.lossless;
+    options.next = c.animated ? &later : nullptr;
+    const PhotoBytes webp = encodePhotoWebp(picture, options);
+    PhotoSquare square{};
+    std::string reason;
+    ASSERT_TRUE(decode(webp, 16, square, reason)) << reason;
+    ASSERT_EQ(square.side, 16u);
+    for (int q = 0; q < 4; ++q) {
+        const Rgba& want = c.quarters[q];
+        const auto over = [&want](int value) { return (value * want.alpha + 127) / 255; };
+        expectNear(quarterCentre(square, q), {over(want.red), over(want.green), over(want.blue)},
+                   c.tolerance, std::string(c.name) + " quarter " + std::to_string(q));
+    }
+}
+
+const WebpCase webpCases[] = {
+    {"lossy", false, false, {red, green, blue, white}, 10},
+    {"lossless", true, false, {green, blue, white, red}, 1},
+    {"lossyWithAlpha", false, false, {redHalf, blueFaint, greenUnseen, white}, 10},
+    {"losslessWithAlpha", true, false, {white, redHalf, blueFaint, greenUnseen}, 1},
+    {"animatedLossy", false, true, {blue, red, green, black}, 10},
+    {"animatedLosslessWithAlpha", true, true, {greenUnseen, white, redHalf, blue}, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Kinds, WebpPhoto, testing::ValuesIn(webpCases),
+                         [](const testing::TestParamInfo<WebpCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// libwebp crops and scales a large WebP itself; its square must be the one the program makes of
+// the same picture in a PNG.
+TEST(WebpPhotoScaling, ADownScaledDecodeMatchesThePngOfTheSamePicture) {
+    const RgbaPicture picture = gradientPicture(1203, 905, 3);
+    WebpOptions lossless;
+    lossless.lossless = true;
+    PhotoSquare fromWebp{}, fromPng{};
+    std::string reason;
+    ASSERT_TRUE(decode(encodePhotoWebp(picture, lossless), 64, fromWebp, reason)) << reason;
+    ASSERT_TRUE(decode(encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 8}), 64, fromPng, reason));
+    ASSERT_EQ(fromWebp.pixels.size(), fromPng.pixels.size());
+    int largest = 0;
+    for (std::size_t i = 0; i < fromPng.pixels.size(); ++i) {
+        largest = std::max(largest, std::abs(int(fromWebp.pixels[i]) - int(fromPng.pixels[i])));
+    }
+    // Two area averages, one of them over a crop a pixel to the left (libwebp's even offset).
+    EXPECT_LE(largest, 3);
+}
+
 // ---- Exif orientation ----
 
 struct OrientationCase {
@@ -514,6 +583,11 @@ PhotoBytes cut(PhotoBytes bytes, std::size_t keep) {
     return bytes;
 }
 
+PhotoBytes withByte(PhotoBytes bytes, std::size_t at, std::uint8_t value) {
+    bytes[at] = value;
+    return bytes;
+}
+
 // The offset of the first marker segment with that code before the scan data, or -1.
 long findSegmentCode(const PhotoBytes& jpeg, std::uint8_t code) {
     for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
@@ -537,6 +611,45 @@ PhotoBytes damagedJpeg() {
     return jpeg;
 }
 
+// A lossy WebP stored simply ("VP8 " right after the RIFF header), whose frame header at byte
+// 26 says width x height.
+PhotoBytes webpClaiming(std::uint16_t width, std::uint16_t height) {
+    PhotoBytes webp = encodePhotoWebp(quarteredPicture(16, 16, {red, red, red, red}), {});
+    webp[26] = std::uint8_t(width), webp[27] = std::uint8_t(width >> 8);
+    webp[28] = std::uint8_t(height), webp[29] = std::uint8_t(height >> 8);
+    return webp;
+}
+
+// A lossless WebP whose header, after the signature byte at 20, says width x height.
+PhotoBytes losslessWebpClaiming(std::uint32_t width, std::uint32_t height) {
+    WebpOptions lossless;
+    lossless.lossless = true;
+    PhotoBytes webp = encodePhotoWebp(quarteredPicture(16, 16, {red, red, red, red}), lossless);
+    const std::uint32_t bits = (width - 1) | (height - 1) << 14;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t mask = i == 3 ? 0x0F : 0xFF;  // the alpha hint and version stay
+        webp[21 + i] = std::uint8_t((webp[21 + i] & ~mask) | ((bits >> (8 * i)) & mask));
+    }
+    return webp;
+}
+
+PhotoBytes lossyWebp() {
+    return encodePhotoWebp(gradientPicture(64, 48, 2), {});
+}
+
+PhotoBytes losslessWebp() {
+    WebpOptions lossless;
+    lossless.lossless = true;
+    return encodePhotoWebp(gradientPicture(64, 48, 2), lossless);
+}
+
+PhotoBytes animatedWebp() {
+    const RgbaPicture second = gradientPicture(64, 48, 5);
+    WebpOptions animated;
+    animated.next = &second;
+    return encodePhotoWebp(gradientPicture(64, 48, 2), animated);
+}
+
 PhotoBytes damagedPng() {
     PhotoBytes png = encodePhotoPng(gradientPicture(64, 64, 1), {PNG_COLOR_TYPE_RGB, 8});
     png[png.size() / 2] ^= 0x5A;
@@ -547,8 +660,8 @@ TEST(PhotoFailures, EachGivesItsReasonAndNothingOnTheErrorStream) {
     const PhotoBytes jpeg = encodePhotoJpeg(gradientPicture(64, 48, 2), {});
     const PhotoBytes png = encodePhotoPng(gradientPicture(64, 48, 2), {PNG_COLOR_TYPE_RGB, 8});
     const FailureCase cases[] = {
-        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a JPEG or PNG picture"},
-        {"empty", {}, "not a JPEG or PNG picture"},
+        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a JPEG, PNG or WebP picture"},
+        {"empty", {}, "not a JPEG, PNG or WebP picture"},
         {"jpegSignatureOnly", {0xFF, 0xD8, 0xFF}, "the file ends early"},
         {"jpegCutInItsHeader", cut(jpeg, 40), "the file ends early"},
         {"jpegCutInItsScan", cut(jpeg, jpeg.size() * 3 / 5), "the file ends early"},
@@ -560,6 +673,15 @@ TEST(PhotoFailures, EachGivesItsReasonAndNothingOnTheErrorStream) {
         {"pngDamaged", damagedPng(), ""},  // whichever check sees the damage first
         {"pngOf400Megapixels", pngClaiming(20000, 20000), "20000 x 20000 pixels"},
         {"pngOfNoPixels", pngClaiming(0, 16), "the picture data is damaged"},
+        {"webpHeaderOnly", cut(lossyWebp(), 12), "the file ends early"},
+        {"webpCutInItsData", cut(lossyWebp(), lossyWebp().size() * 3 / 5), "the file ends early"},
+        {"losslessWebpCutInItsData", cut(losslessWebp(), losslessWebp().size() / 2),
+         "the file ends early"},
+        {"webpWithABrokenStartCode", withByte(lossyWebp(), 23, 0x00),
+         "the picture data is damaged"},
+        {"webpOf268Megapixels", webpClaiming(16383, 16383), "16383 x 16383 pixels"},
+        {"losslessWebpOf64Megapixels", losslessWebpClaiming(8000, 8000),
+         "the picture needs more memory to decode than this program gives it"},
     };
     for (const FailureCase& c : cases) {
         PhotoSquare square{};
@@ -572,11 +694,6 @@ TEST(PhotoFailures, EachGivesItsReasonAndNothingOnTheErrorStream) {
         EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.name << ": " << reason;
         EXPECT_EQ(printed, "") << c.name;
     }
-}
-
-PhotoBytes withByte(PhotoBytes bytes, std::size_t at, std::uint8_t value) {
-    bytes[at] = value;
-    return bytes;
 }
 
 // Every way a file can be cut or damaged is told in the program's own words, never in the
@@ -622,6 +739,17 @@ TEST(PhotoFailures, EveryRefusalOfADamagedOrCutFileIsOneOfTheProgramsPhrases) {
         {"pngWithAHeaderOfTheWrongCrc", withByte(png, 30, png[30] ^ 0x40)},
         {"pngOfNoPixels", pngClaiming(0, 16)},
         {"pngOfBitDepthThree", withByte(png, 24, 3)},
+        {"webpHeaderOnly", cut(lossyWebp(), 12)},
+        {"webpCutInItsFrameHeader", cut(lossyWebp(), 28)},
+        {"webpCutInItsData", cut(lossyWebp(), lossyWebp().size() / 2)},
+        {"webpWithABrokenStartCode", withByte(lossyWebp(), 24, 0x00)},
+        {"webpWithAChunkOfAnUnknownKind", withByte(lossyWebp(), 15, 'Q')},
+        {"losslessWebpCutInItsData", cut(losslessWebp(), losslessWebp().size() * 2 / 3)},
+        {"losslessWebpWithABrokenSignature", withByte(losslessWebp(), 20, 0x00)},
+        {"losslessWebpOfAnUnknownVersion", withByte(losslessWebp(), 24, 0xE0)},
+        {"animatedWebpCutInItsFirstFrame", cut(animatedWebp(), animatedWebp().size() / 3)},
+        {"animatedWebpCutInItsHeaders", cut(animatedWebp(), 40)},
+        {"webpOfNoWidth", webpClaiming(0, 16)},
     };
     for (const auto& c : cases) {
         PhotoSquare square{};
@@ -652,7 +780,7 @@ TEST(PhotoFailures, FilesThatCannotBeReadGiveTheirReasonWithoutWaiting) {
         {"missing.jpg", "No such file or directory"},
         {"pipe.jpg", "not a regular file"},  // opening it must not wait for a writer
         {"folder.png", "not a regular file"},
-        {"note.jpg", "not a JPEG or PNG picture"},
+        {"note.jpg", "not a JPEG, PNG or WebP picture"},
     };
     for (const auto& c : cases) {
         PhotoTexels texels{};
@@ -668,6 +796,24 @@ TEST(PhotoFailures, AreReportedAsOneLineNamingTheFileAndTheReason) {
     reportPhotoFailure("/photos/broken.jpg", "Premature end of JPEG file");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "glimmerdale: /photos/broken.jpg: Premature end of JPEG file\n");
+}
+
+// A WebP named as a JPEG is read as what its bytes say it is.
+TEST(PhotoFile, ReadsAWebpByItsContentWhateverItsName) {
+    const std::string folder = temporaryFolder();
+    const Rgba quarters[4] = {red, green, blue, white};
+    WebpOptions lossless;
+    lossless.lossless = true;
+    ASSERT_TRUE(writeFileBytes(folder + "holiday.jpg",
+                               encodePhotoWebp(quarteredPicture(50, 30, quarters), lossless)));
+    PhotoTexels texels{};
+    std::string reason;
+    ASSERT_EQ(preparePhoto(folder + "holiday.jpg", 64, texels, reason), PhotoOutcome::Made)
+        << reason;
+    const std::uint8_t* p = &texels.bytes[(std::size_t(24) * 64 + 24) * 3];
+    EXPECT_EQ(p[0], red.red);
+    EXPECT_EQ(p[1], red.green);
+    EXPECT_EQ(p[2], red.blue);
 }
 
 TEST(PhotoFile, MakesTheTexelsOfAGoodFile) {
