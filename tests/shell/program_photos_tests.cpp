@@ -265,6 +265,70 @@ TEST_F(ProgramPhotos, AFolderDroppedOnTheWindowBringsItsPhotographs) {
     EXPECT_EQ(run.process.exitStatus, 0);
 }
 
+// A folder of WebP photographs alone, of every kind the program reads: the leaves' greens and teals
+// fill the screen, which the built-in pictures it would fall back to hardly have, and the damaged
+// one is told in its one line.
+TEST_F(ProgramPhotos, ShowsAFolderOfWebpPhotographs) {
+    const std::string photos = root + "/photos";
+    RgbaPicture translucent = leafPicture(360, 300, 2);
+    for (std::size_t i = 3; i < translucent.pixels.size(); i += 4) {
+        translucent.pixels[i] = std::uint8_t(160 + (i / 4) % 96);
+    }
+    const RgbaPicture later = gradientPicture(320, 240, 9);  // an animation's second frame
+    WebpOptions lossless;
+    lossless.lossless = true;
+    WebpOptions animated;
+    animated.next = &later;
+    PhotoBytes damaged = encodePhotoWebp(leafPicture(200, 200, 6), {});
+    damaged[24] = 0x00;  // the lossy frame's start code
+    ASSERT_TRUE(
+        writeFileBytes(photos + "/lossy.webp", encodePhotoWebp(leafPicture(1600, 900, 1), {})));
+    ASSERT_TRUE(writeFileBytes(photos + "/lossless.webp",
+                               encodePhotoWebp(leafPicture(500, 640, 3), lossless)));
+    ASSERT_TRUE(
+        writeFileBytes(photos + "/translucent.webp", encodePhotoWebp(translucent, lossless)));
+    ASSERT_TRUE(writeFileBytes(photos + "/sub/animated.webp",
+                               encodePhotoWebp(leafPicture(320, 240, 4), animated)));
+    ASSERT_TRUE(writeFileBytes(photos + "/damaged.webp", damaged));
+
+    const ShownWindow window =
+        startAndShowWindow(session, probed, {"--window", photos}, nullptr, {632, 576});
+    ASSERT_NE(window.window, 0u) << window.failure;
+    const double builtInGreens = hueShare(builtInHistogram(), 3, 6);
+    double greens = 0.0;
+    RgbImage screen;
+    const bool shown = waitUntil(
+        [&] {
+            if (!session.capture(window.window, screen)) {
+                return false;
+            }
+            std::vector<std::uint8_t> rgb(screen.pixels.begin(), screen.pixels.end());
+            greens = hueShare(hueHistogram(rgb.data(), rgb.size() / 3), 3, 6);
+            return greens > builtInGreens + 0.5;
+        },
+        4 * stepSeconds);
+    EXPECT_TRUE(shown) << "greens " << greens << " against the built-in pictures' "
+                       << builtInGreens;
+    const std::string damagedLine =
+        "glimmerdale: " + photos + "/damaged.webp: the picture data is damaged";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::vector<std::string> lines = logLines(run.log);
+            return std::find(lines.begin(), lines.end(), damagedLine) != lines.end();
+        },
+        stepSeconds))
+        << "the damaged file was not told";
+    ASSERT_TRUE(session.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitForExit(run.process, stepSeconds));
+    EXPECT_EQ(run.process.exitStatus, 0);
+    // That line, once, and nothing else.
+    const std::vector<std::string> lines = logLines(run.log);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line, damagedLine);
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), damagedLine), 1);
+}
+
 // N, as a person presses it: within a frame or two the screen shows a photograph it did not show
 // before, nearly whole. Six flat photographs of six hues, so that each is told by its colour.
 TEST_F(ProgramPhotos, NBringsTheNextPhotographAtOnce) {
