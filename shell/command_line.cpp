@@ -330,7 +330,7 @@ namespace {
 
 const CommandLineOption pictureWords =
     paths("PATH", &RunOptions::picturePaths,
-          "Each PATH is a JPEG or PNG photograph or a folder of them, searched with its "
+          "Each PATH is a JPEG, PNG or WebP photograph or a folder of them, searched with its "
           "subfolders; they are shown in a shuffled order. Without a PATH the kaleidoscope shows "
           "its own four pictures.");
 

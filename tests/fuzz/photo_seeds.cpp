@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
     const Rgba quarters[4] = {
         {0, 0, 0, 255}, {255, 255, 255, 0}, {85, 85, 85, 255}, {170, 170, 170, 128}};
     const RgbaPicture few = quarteredPicture(19, 13, quarters);
+    WebpOptions lossless;
+    lossless.lossless = true;
+    WebpOptions animated;
+    animated.next = &translucent;
     struct Seed {
         const char* name;
         PhotoBytes bytes;
@@ -37,6 +41,10 @@ int main(int argc, char** argv) {
         {"rgb16.png", encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 16})},
         {"rgbKeyed.png", encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 8, false, true})},
         {"rgba.png", encodePhotoPng(translucent, {PNG_COLOR_TYPE_RGBA, 8, true})},
+        {"lossy.webp", encodePhotoWebp(picture, {})},
+        {"lossyAlpha.webp", encodePhotoWebp(translucent, {})},
+        {"lossless.webp", encodePhotoWebp(few, lossless)},
+        {"animated.webp", encodePhotoWebp(picture, animated)},
     };
     for (const Seed& seed : seeds) {
         if (!writeFileBytes(folder + seed.name, seed.bytes)) {

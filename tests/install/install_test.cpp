@@ -185,7 +185,7 @@ class DesktopInstall : public testing::Test {
             runShell("update-desktop-database " + shellQuoted(applications) + " 2>&1");
         ASSERT_EQ(index.status, 0) << index.output;
         auto types = desktopEntry(applications + "/mimeinfo.cache", "MIME Cache");
-        for (const char* type : {"image/jpeg", "image/png"}) {
+        for (const char* type : {"image/jpeg", "image/png", "image/webp"}) {
             EXPECT_EQ(types[type], std::string(appId) + ".desktop;") << type;
         }
         EXPECT_EQ(types.count("inode/directory"), 0u) << "the entry would open folders";

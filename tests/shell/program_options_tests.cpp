@@ -105,6 +105,11 @@ TEST(ProgramCommandLine, HelpListsEveryOptionWithoutADisplay) {
     for (const std::string& name : expected) {
         EXPECT_EQ(listed.count(name), 1u) << name << " missing from\n" << run.output;
     }
+    // The photographs it reads are named, every kind of them.
+    for (const char* kind : {"JPEG", "PNG", "WebP"}) {
+        EXPECT_NE(run.output.find(kind), std::string::npos) << kind << " missing from\n"
+                                                            << run.output;
+    }
     EXPECT_EQ(runWithoutDisplay({"-h"}).output, run.output);
 }
 
