@@ -1,6 +1,6 @@
 #include "imaging/exif_orientation.h"
 
-#include <cstring>
+#include "imaging/exif_blocks.h"
 
 namespace {
 
@@ -8,55 +8,18 @@ constexpr std::uint16_t orientationTag = 0x0112;
 constexpr std::uint16_t shortType = 3;
 constexpr std::uint16_t longType =
     4;  // not what the Exif standard says, but some programs write it
-constexpr std::size_t exifHeaderSize = 6;  // "Exif\0\0"
-constexpr std::size_t entrySize = 12;      // tag, type, count, value or offset
-
-struct TiffReader {
-    const std::uint8_t* bytes;  // the TIFF block: byte order, 42, IFD0 offset, ...
-    std::size_t size;           // bytes in the block
-    bool bigEndian;             // "MM" rather than "II"
-
-    bool read16(std::size_t at, std::uint16_t& value) const {
-        if (at > size || size - at < 2) {
-            return false;
-        }
-        value = bigEndian ? std::uint16_t(bytes[at] << 8 | bytes[at + 1])
-                          : std::uint16_t(bytes[at + 1] << 8 | bytes[at]);
-        return true;
-    }
-    bool read32(std::size_t at, std::uint32_t& value) const {
-        std::uint16_t first = 0, second = 0;
-        if (!read16(at, first) || !read16(at + 2, second)) {
-            return false;
-        }
-        value =
-            bigEndian ? std::uint32_t(first) << 16 | second : std::uint32_t(second) << 16 | first;
-        return true;
-    }
-};
 
 }  // namespace
 
 int exifOrientation(const std::uint8_t* payload, std::size_t size) {
-    if (payload == nullptr || size < exifHeaderSize + 8 ||
-        std::memcmp(payload, "Exif\0\0", exifHeaderSize) != 0) {
-        return uprightOrientation;
-    }
-    TiffReader tiff{payload + exifHeaderSize, size - exifHeaderSize, false};
-    if (tiff.bytes[0] == 'M' && tiff.bytes[1] == 'M') {
-        tiff.bigEndian = true;
-    } else if (tiff.bytes[0] != 'I' || tiff.bytes[1] != 'I') {
-        return uprightOrientation;
-    }
-    std::uint16_t magic = 0;
+    TiffReader tiff{};
     std::uint32_t directory = 0;
     std::uint16_t entries = 0;
-    if (!tiff.read16(2, magic) || magic != 42 || !tiff.read32(4, directory) ||
-        !tiff.read16(directory, entries)) {
+    if (!openExifBlock(payload, size, tiff, directory) || !tiff.read16(directory, entries)) {
         return uprightOrientation;
     }
     for (std::uint32_t i = 0; i < entries; ++i) {
-        const std::size_t entry = std::size_t(directory) + 2 + std::size_t(i) * entrySize;
+        const std::size_t entry = std::size_t(directory) + 2 + std::size_t(i) * exifEntrySize;
         std::uint16_t tag = 0, type = 0;
         std::uint32_t count = 0;
         if (!tiff.read16(entry, tag) || !tiff.read16(entry + 2, type) ||
@@ -83,39 +46,12 @@ int exifOrientation(const std::uint8_t* payload, std::size_t size) {
 }
 
 int jpegFileOrientation(const std::uint8_t* file, std::size_t size) {
-    constexpr std::uint8_t app1 = 0xE1, startOfScan = 0xDA, endOfImage = 0xD9;
-    std::size_t at = 2;  // past the start of image
-    while (file != nullptr && at + 4 <= size) {
-        if (file[at] != 0xFF) {
-            ++at;  // bytes between segments: libjpeg passes over them too
-            continue;
-        }
-        const std::uint8_t code = file[at + 1];
-        if (code == 0xFF) {
-            ++at;  // a fill byte before the marker
-            continue;
-        }
-        const bool bare = code == 0x01 || code == 0xD8 || (code >= 0xD0 && code <= 0xD7);
-        if (bare) {
-            at += 2;
-            continue;
-        }
-        if (code == startOfScan || code == endOfImage) {
-            break;
-        }
-        const std::size_t length = std::size_t(file[at + 2]) << 8 | file[at + 3];
-        if (length < 2 || length > size - at - 2) {
-            break;
-        }
-        if (code == app1) {
-            const int orientation = exifOrientation(file + at + 4, length - 2);
-            if (orientation != uprightOrientation) {
-                return orientation;
-            }
-        }
-        at += 2 + length;
-    }
-    return uprightOrientation;
+    int orientation = uprightOrientation;
+    findJpegApp1(file, size, [&orientation](const std::uint8_t* payload, std::size_t length) {
+        orientation = exifOrientation(payload, length);
+        return orientation != uprightOrientation;
+    });
+    return orientation;
 }
 
 void orientSquare(std::uint8_t* pixels, std::uint8_t* spare, std::uint32_t side, int orientation) {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "scene/render_scale.h"
@@ -106,6 +107,17 @@ constexpr CommandLineOption settingsFile(const char* name, const char* valueName
     CommandLineOption option{name};
     option.kind = OptionKind::SettingsFile;
     option.valueName = valueName;
+    option.help = help;
+    return option;
+}
+
+constexpr CommandLineOption photoOrder(const char* name, const char* valueName, const char* valueIs,
+                                       PhotoOrder RunOptions::*field, const char* help) {
+    CommandLineOption option{name};
+    option.kind = OptionKind::PhotoOrder;
+    option.valueName = valueName;
+    option.valueIs = valueIs;
+    option.photoOrder = field;
     option.help = help;
     return option;
 }
@@ -289,6 +301,14 @@ std::string takeOption(const CommandLineOption& option, const char* value, Comma
             }
             line.settingsFile = value;
             return {};
+        case OptionKind::PhotoOrder:
+            for (std::size_t i = 0; i < std::size(photoOrderWords); ++i) {
+                if (std::strcmp(value, photoOrderWords[i]) == 0) {
+                    options.*option.photoOrder = ::PhotoOrder(i);
+                    return {};
+                }
+            }
+            return optionRefusal(option);
         case OptionKind::Path:
             (options.*option.paths).emplace_back(value);
             return {};
@@ -321,6 +341,8 @@ const CommandLineOption commandLineOptions[] = {
     windowId("window-id", "ID", "a window id is", &RunOptions::foreignWindowId,
              "draw in the X window ID (decimal or 0x hex) as its guest"),
     flag("pictures", 0, "show the photographs in your Pictures folder", showPicturesFolder),
+    photoOrder("order", "ORDER", "an order is", &RunOptions::photoOrder,
+               "show the photographs in ORDER: shuffle, name or date"),
     settingsFile("config", "FILE", "read the settings from FILE instead of the usual file"),
     flag("no-config", 0, "read no settings file", readNoSettings),
 };
@@ -331,8 +353,10 @@ namespace {
 const CommandLineOption pictureWords =
     paths("PATH", &RunOptions::picturePaths,
           "Each PATH is a JPEG, PNG or WebP photograph or a folder of them, searched with its "
-          "subfolders; they are shown in a shuffled order. Without a PATH the kaleidoscope shows "
-          "its own four pictures.");
+          "subfolders; they are shown in a shuffled order, or with --order name in the natural "
+          "order of their paths (img2 before img10) or with --order date by when they were taken "
+          "(a JPEG's Exif date, else the file's time). Without a PATH the kaleidoscope shows its "
+          "own four pictures.");
 
 int optionCode(int index) {
     const CommandLineOption& option = commandLineOptions[index];
@@ -475,6 +499,8 @@ std::string optionRefusal(const CommandLineOption& option) {
             return subject + " a number from " + rangeText(option) + ", decimal or 0x hexadecimal";
         case OptionKind::DisplayName:
             return subject + " a word such as :0 or host:1.0";
+        case OptionKind::PhotoOrder:
+            return subject + " shuffle, name or date";
         default:
             return {};
     }

@@ -28,6 +28,7 @@ enum class OptionKind {
     WindowId,      // an X11 window to draw in, decimal or hexadecimal after 0x, low to high
     DisplayName,   // an X display to connect to, as $DISPLAY names one: ":0", "host:1.0"
     SettingsFile,  // the settings file to read in place of the usual one
+    PhotoOrder,    // one of the words of photoOrderWords
     Path,          // any word: the photographs and folders that follow the options
 };
 
@@ -51,6 +52,7 @@ struct CommandLineOption {
     std::string RunOptions::*folder = nullptr;              // a folder's field
     unsigned long RunOptions::*windowId = nullptr;          // sets drawIntoForeignWindow as well
     std::string RunOptions::*displayName = nullptr;         // a display name's field
+    PhotoOrder RunOptions::*photoOrder = nullptr;           // a photograph order's field
     std::vector<std::string> RunOptions::*paths = nullptr;  // every word left, in its order
 };
 

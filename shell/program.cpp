@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "effects/create_effect.h"
+#include "imaging/photo_order.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
@@ -80,16 +81,16 @@ void runFrames(Surface& surface, Scene& scene, const RunOptions& options) {
     }
 }
 
-// The user's photographs serve every surface of the run, in one order, shuffled once with the
-// program's generator seeded as a scene seeds it. Without PATHs the supply waits for photographs
-// dropped on the window.
+// The user's photographs serve every surface of the run, in one order: the one --order names,
+// shuffled once with the program's generator seeded as a scene seeds it by default. Without PATHs
+// the supply waits for photographs dropped on the window.
 std::unique_ptr<PhotoSupply> findPhotographs(const RunOptions& options) {
     if (options.picturePaths.empty()) {
         return std::make_unique<PhotoSupply>(std::vector<std::string>{}, false);
     }
     std::vector<std::string> files = findPhotoFiles(options.picturePaths);
     seedRandom(unsigned(std::time(nullptr) % 256));
-    shufflePhotoFiles(files, nextRandom);
+    orderPhotoFiles(files, options.photoOrder, nextRandom);
     return std::make_unique<PhotoSupply>(std::move(files));
 }
 

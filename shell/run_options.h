@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/photo_order.h"
+
 // How the run gets its window. Ask: the start-up question decides between full screen and window.
 enum class StartMode { Ask, Fullscreen, Window, Desktop };
 
@@ -19,4 +21,5 @@ struct RunOptions {
     unsigned long foreignWindowId = 0;   // X11 window id; 0 with the flag set: the root window
     float renderScale = 0.0f;            // 0: automatic; otherwise 0.25 to 1
     std::vector<std::string> picturePaths;  // user photos and folders; empty: the built-in pictures
+    PhotoOrder photoOrder = PhotoOrder::Shuffle;  // the order the photographs are shown in
 };

@@ -1,5 +1,6 @@
 #include "shell/scene_keys.h"
 
+#include "imaging/photo_order.h"
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "imaging/snapshot.h"
@@ -53,7 +54,11 @@ void addDroppedPhotographsCommand(GLWindow& record) {
         return;
     }
     std::vector<std::string> files = findPhotoFiles(paths);
-    shufflePhotoFiles(files, nextRandom);
+    // In the run's own order, so a drop on a run by name or date comes the same way.
+    const PhotoOrder order = record.application != nullptr && record.application->options != nullptr
+                                 ? record.application->options->photoOrder
+                                 : PhotoOrder::Shuffle;
+    orderPhotoFiles(files, order, nextRandom);
     record.scene->photos->addNext(files);
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -50,15 +51,48 @@ RgbaPicture gradientPicture(int width, int height, unsigned seed) {
 
 namespace {
 
-PhotoBytes exifPayload(int orientation) {
-    // "Exif\0\0", then a little-endian TIFF block with one IFD0 entry.
-    PhotoBytes bytes = {'E', 'x',  'i',  'f', 0,
-                        0,   'I',  'I',  42,  0,
-                        8,   0,    0,    0,   1,
-                        0,   0x12, 0x01, 3,   0,
-                        1,   0,    0,    0,   std::uint8_t(orientation),
-                        0,   0,    0,    0,   0,
-                        0,   0};
+void appendLittle16(PhotoBytes& bytes, unsigned value) {
+    bytes.push_back(std::uint8_t(value));
+    bytes.push_back(std::uint8_t(value >> 8));
+}
+
+void appendLittle32(PhotoBytes& bytes, std::uint32_t value) {
+    appendLittle16(bytes, value & 0xFFFF);
+    appendLittle16(bytes, value >> 16);
+}
+
+void appendEntry(PhotoBytes& bytes, unsigned tag, unsigned type, std::uint32_t count,
+                 std::uint32_t value) {
+    appendLittle16(bytes, tag);
+    appendLittle16(bytes, type);
+    appendLittle32(bytes, count);
+    appendLittle32(bytes, value);
+}
+
+// "Exif\0\0", then a little-endian TIFF block: IFD0 with the orientation (when not 0) and, when
+// a time is given, the pointer to an Exif IFD that holds it as DateTimeOriginal.
+PhotoBytes exifPayload(int orientation, const char* takenAt) {
+    PhotoBytes bytes = {'E', 'x', 'i', 'f', 0, 0};
+    PhotoBytes tiff = {'I', 'I', 42, 0};
+    appendLittle32(tiff, 8);
+    const unsigned entries = (orientation != 0 ? 1 : 0) + (takenAt != nullptr ? 1 : 0);
+    appendLittle16(tiff, entries);
+    const std::uint32_t exifDirectory = 8 + 2 + entries * 12 + 4;
+    if (orientation != 0) {
+        appendEntry(tiff, 0x0112, 3, 1, std::uint32_t(orientation));
+    }
+    if (takenAt != nullptr) {
+        appendEntry(tiff, 0x8769, 4, 1, exifDirectory);
+    }
+    appendLittle32(tiff, 0);  // no next IFD
+    if (takenAt != nullptr) {
+        appendLittle16(tiff, 1);
+        appendEntry(tiff, 0x9003, 2, 20, exifDirectory + 2 + 12 + 4);
+        appendLittle32(tiff, 0);
+        tiff.insert(tiff.end(), takenAt, takenAt + std::strlen(takenAt));
+        tiff.push_back(0);
+    }
+    bytes.insert(bytes.end(), tiff.begin(), tiff.end());
     return bytes;
 }
 
@@ -111,8 +145,8 @@ PhotoBytes encodeJpegSamples(const std::vector<std::uint8_t>& samples, int width
         compressor.restart_in_rows = 1;
     }
     jpeg_start_compress(&compressor, TRUE);
-    if (options.orientation != 0) {
-        const PhotoBytes payload = exifPayload(options.orientation);
+    if (options.orientation != 0 || options.takenAt != nullptr) {
+        const PhotoBytes payload = exifPayload(options.orientation, options.takenAt);
         jpeg_write_marker(&compressor, JPEG_APP0 + 1, payload.data(), unsigned(payload.size()));
     }
     const std::size_t stride = std::size_t(width) * std::size_t(components);

@@ -32,8 +32,9 @@ struct JpegOptions {
     bool cmyk = false;         // four components as Adobe writes them, inks inverted
     int orientation = 0;       // Exif orientation tag to store, 0 for no Exif segment
     int quality = 92;
-    bool restartEveryRow = false;  // a restart marker after every row of blocks
-    bool fullChroma = false;       // every component sampled at full size, none halved
+    bool restartEveryRow = false;   // a restart marker after every row of blocks
+    bool fullChroma = false;        // every component sampled at full size, none halved
+    const char* takenAt = nullptr;  // Exif DateTimeOriginal to store, "YYYY:MM:DD HH:MM:SS"
 };
 PhotoBytes encodePhotoJpeg(const RgbaPicture& picture, const JpegOptions& options);
 // The same from samples as they are stored: rows top first, one component a pixel when grey,

@@ -85,6 +85,7 @@ TEST(CommandLine, WithoutArgumentsEveryChoiceKeepsItsDefault) {
     EXPECT_EQ(options.displayName, "");
     EXPECT_EQ(options.maxFramesPerSecond, defaults.maxFramesPerSecond);
     EXPECT_EQ(options.snapshotDirectory, defaults.snapshotDirectory);
+    EXPECT_EQ(options.photoOrder, PhotoOrder::Shuffle);
     EXPECT_FALSE(result.line.helpWanted);
     EXPECT_FALSE(result.line.versionWanted);
 }
@@ -178,6 +179,25 @@ TEST(CommandLine, TheWordsBesideTheOptionsArePhotographsAndFoldersInTheirOrder) 
     EXPECT_EQ(result.line.options.picturePaths,
               (std::vector<std::string>{"holiday", "b.jpg", "-", "--odd"}));
     EXPECT_TRUE(parse({}).line.options.picturePaths.empty());
+}
+
+TEST(CommandLine, TheOrderIsOneOfItsWordsTheLastOneWinning) {
+    const struct {
+        std::vector<std::string> words;
+        PhotoOrder expected;
+    } cases[] = {
+        {{"--order", "name"}, PhotoOrder::Name},
+        {{"--order=date"}, PhotoOrder::Date},
+        {{"-order", "shuffle"}, PhotoOrder::Shuffle},
+        {{"--order", "date", "--order", "name"}, PhotoOrder::Name},
+        {{"--order", "name", "--order", "shuffle"}, PhotoOrder::Shuffle},
+        {{"--order", "name", "photos"}, PhotoOrder::Name},
+    };
+    for (const auto& c : cases) {
+        Parse result = parse(c.words);
+        ASSERT_TRUE(result.accepted) << c.words[0] << ": " << result.errors;
+        EXPECT_EQ(result.line.options.photoOrder, c.expected) << c.words.back();
+    }
 }
 
 TEST(CommandLine, HelpAndVersionAreAskedWithoutARun) {
@@ -435,6 +455,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExactRefusalCase{{"--window-id", "0x20000000"},
                          "glimmerdale: --window-id 0x20000000: a window id is a number from 1 to "
                          "0x1fffffff, decimal or 0x hexadecimal"},
+        ExactRefusalCase{{"--order", "random"},
+                         "glimmerdale: --order random: an order is shuffle, name or date"},
+        ExactRefusalCase{{"--order", "Name"},
+                         "glimmerdale: --order Name: an order is shuffle, name or date"},
+        ExactRefusalCase{{"--order="}, "glimmerdale: --order : an order is shuffle, name or date"},
+        ExactRefusalCase{{"--order"}, "glimmerdale: option '--order' needs a value"},
         ExactRefusalCase{{"--window-id", "0x0"},
                          "glimmerdale: --window-id 0x0: a window id is a number from 1 to "
                          "0x1fffffff, decimal or 0x hexadecimal"},
@@ -512,7 +538,8 @@ TEST(CommandLine, EachOptionsLineOfTheUsageNamesItsValueAndRange) {
           "      --max-fps N       draw at most N frames a second (1 to 1000)\n",
           "      --snapshots DIR   write the snapshots of P into DIR (default: here)\n",
           "      --render-scale F  draw at F (0.25 to 1) of the view's size, then stretch\n",
-          "      --window-id ID    draw in the X window ID (decimal or 0x hex) as its guest\n"}) {
+          "      --window-id ID    draw in the X window ID (decimal or 0x hex) as its guest\n",
+          "      --order ORDER     show the photographs in ORDER: shuffle, name or date\n"}) {
         EXPECT_NE(usage.find(line), std::string::npos) << line << "is not in\n" << usage;
     }
 }

@@ -98,9 +98,9 @@ TEST(ProgramCommandLine, HelpListsEveryOptionWithoutADisplay) {
     PlainRun run = runWithoutDisplay({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.rfind("Usage: glimmerdale [OPTIONS]", 0), 0u) << run.output;
-    const std::set<std::string> expected = {"--help",    "--version", "--fullscreen",
-                                            "--window",  "--desktop", "--monitor",
-                                            "--display", "--max-fps", "--snapshots"};
+    const std::set<std::string> expected = {"--help",      "--version", "--fullscreen", "--window",
+                                            "--desktop",   "--monitor", "--display",    "--max-fps",
+                                            "--snapshots", "--order"};
     std::set<std::string> listed = listedOptions(run.output);
     for (const std::string& name : expected) {
         EXPECT_EQ(listed.count(name), 1u) << name << " missing from\n" << run.output;

@@ -89,6 +89,8 @@ std::string takenValue(const CommandLineOption& option, const std::string& folde
             return "0x1234";
         case OptionKind::DisplayName:
             return ":7";
+        case OptionKind::PhotoOrder:
+            return "date";
         default:
             return "";
     }
@@ -120,6 +122,7 @@ TEST_F(SettingsFile, SetsWhatTheOptionsSetAndTheStartAndThePhotographs) {
           "photos=/srv/photos/cat.jpg\n"
           "render-scale = 0.5\n"
           "monitor = 1\n"
+          "order = name\n"
           "snapshots = ~\n");
     CommandLine line;
     std::string errors;
@@ -127,6 +130,7 @@ TEST_F(SettingsFile, SetsWhatTheOptionsSetAndTheStartAndThePhotographs) {
     EXPECT_EQ(errors, "");
     EXPECT_EQ(line.options.maxFramesPerSecond, 30);
     EXPECT_EQ(line.options.startMode, StartMode::Desktop);
+    EXPECT_EQ(line.options.photoOrder, PhotoOrder::Name);
     EXPECT_EQ(line.options.picturePaths,
               (std::vector<std::string>{home + "/holiday", "/srv/photos/cat.jpg"}));
     EXPECT_EQ(line.options.renderScale, 0.5f);

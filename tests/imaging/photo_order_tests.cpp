@@ -1,0 +1,172 @@
+// The orders the user's photographs are shown in: paths in natural order, the time each was taken
+// (a JPEG's Exif DateTimeOriginal, else the file's modification time), and the shuffle.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imaging/exif_capture_time.h"
+#include "imaging/photo_order.h"
+#include "support/photo_fixtures.h"
+
+namespace {
+
+TEST(PhotoNameOrder, IsNaturalAndIgnoresCase) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"img2.jpg", "img10.jpg"},
+        {"img9.jpg", "img10.jpg"},
+        {"IMG_0099.jpg", "img_100.jpg"},
+        {"a/photo.jpg", "B/photo.jpg"},
+        {"Beach.jpg", "camel.jpg"},
+        {"2023/5/x.jpg", "2023/12/a.jpg"},
+        {"holiday.jpg", "holiday2.jpg"},
+        {"photo 1 of 3.jpg", "photo 1 of 12.jpg"},
+        {"x99999999999999999999.jpg", "x100000000000000000000.jpg"},  // beyond any integer
+        {"img07.jpg", "img8.jpg"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(naturalPathBefore(c.before, c.after)) << c.before << " < " << c.after;
+        EXPECT_FALSE(naturalPathBefore(c.after, c.before)) << c.after << " < " << c.before;
+    }
+    // Names that are the same but for case or leading zeros still come in one order.
+    for (const auto& [a, b] :
+         {std::pair{"IMG.jpg", "img.jpg"}, std::pair{"img02.jpg", "img2.jpg"}}) {
+        EXPECT_NE(naturalPathBefore(a, b), naturalPathBefore(b, a)) << a << " " << b;
+    }
+    EXPECT_FALSE(naturalPathBefore("same.jpg", "same.jpg"));
+}
+
+TEST(PhotoNameOrder, SortsTheFullPaths) {
+    std::vector<std::string> files = {"/p/img10.jpg", "/p/Img1.jpg", "/p/sub/a.jpg", "/p/img2.png",
+                                      "/P/z.jpg"};
+    orderPhotoFiles(files, PhotoOrder::Name, nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{"/p/Img1.jpg", "/p/img2.png", "/p/img10.jpg",
+                                               "/p/sub/a.jpg", "/P/z.jpg"}));
+}
+
+TEST(ExifCaptureTime, IsReadFromAJpegsDateTimeOriginalAsLocalTime) {
+    JpegOptions taken;
+    taken.takenAt = "2019:07:14 09:30:05";
+    taken.orientation = 6;  // beside an orientation in IFD0
+    const PhotoBytes jpeg = encodePhotoJpeg(
+        quarteredPicture(16, 16, {{1, 2, 3, 255}, {1, 2, 3, 255}, {1, 2, 3, 255}, {1, 2, 3, 255}}),
+        taken);
+    std::int64_t seconds = 0;
+    ASSERT_TRUE(jpegCaptureTime(jpeg.data(), jpeg.size(), seconds));
+    std::tm expected{};
+    expected.tm_year = 2019 - 1900;
+    expected.tm_mon = 6;
+    expected.tm_mday = 14;
+    expected.tm_hour = 9;
+    expected.tm_min = 30;
+    expected.tm_sec = 5;
+    expected.tm_isdst = -1;
+    EXPECT_EQ(seconds, std::int64_t(std::mktime(&expected)));
+
+    // None without the tag, with a time a camera that knows none writes, or cut short.
+    JpegOptions blank;
+    blank.takenAt = "    :  :     :  :  ";
+    const Rgba grey{90, 90, 90, 255};
+    const RgbaPicture picture = quarteredPicture(16, 16, {grey, grey, grey, grey});
+    const PhotoBytes none = encodePhotoJpeg(picture, {});
+    const PhotoBytes blanks = encodePhotoJpeg(picture, blank);
+    EXPECT_FALSE(jpegCaptureTime(none.data(), none.size(), seconds));
+    EXPECT_FALSE(jpegCaptureTime(blanks.data(), blanks.size(), seconds));
+    for (std::size_t keep = 0; keep < 80; ++keep) {
+        EXPECT_FALSE(jpegCaptureTime(jpeg.data(), keep, seconds)) << keep;
+    }
+}
+
+class PhotoDateOrder : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder = testing::TempDir() + "photo_order_" + std::to_string(getpid());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // A photograph whose file was last changed at that time, with or without an Exif time.
+    std::string write(const std::string& name, std::time_t changed, const char* takenAt) {
+        JpegOptions options;
+        options.takenAt = takenAt;
+        const Rgba grey{90, 90, 90, 255};
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(writeFileBytes(
+            path, encodePhotoJpeg(quarteredPicture(16, 16, {grey, grey, grey, grey}), options)));
+        const timespec times[2] = {{changed, 0}, {changed, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        return path;
+    }
+
+    std::string folder;
+};
+
+std::time_t localTime(int year, int month, int day) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = 12;
+    parts.tm_isdst = -1;
+    return std::mktime(&parts);
+}
+
+TEST_F(PhotoDateOrder, TakesTheExifTimeElseTheFilesTime) {
+    // The files' own times run against the Exif ones, so only the Exif times give this order.
+    const std::string a = write("a.jpg", localTime(2024, 1, 1), "2012:03:04 10:00:00");
+    const std::string b = write("b.jpg", localTime(2023, 1, 1), "2015:06:07 10:00:00");
+    const std::string c = write("c.jpg", localTime(2014, 1, 1), nullptr);  // its file's time
+    const std::string d = write("d.jpg", localTime(2022, 1, 1), "2018:09:10 10:00:00");
+    // Taken at the same moment: by name.
+    const std::string e10 = write("e10.jpg", localTime(2020, 1, 1), "2019:01:01 10:00:00");
+    const std::string e9 = write("e9.jpg", localTime(2021, 1, 1), "2019:01:01 10:00:00");
+    std::vector<std::string> files = {d, e10, c, a, e9, b};
+    orderPhotoFiles(files, PhotoOrder::Date, nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{a, c, b, d, e9, e10}));
+    EXPECT_EQ(photoTakenTime(c), std::int64_t(localTime(2014, 1, 1)));
+    EXPECT_EQ(photoTakenTime(folder + "/missing.jpg"), 0);
+}
+
+TEST_F(PhotoDateOrder, ReadsTheFilesTimeOfAnythingButAJpeg) {
+    const std::string png = folder + "/late.png";
+    ASSERT_TRUE(writeFileBytes(png, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+    const timespec times[2] = {{localTime(2001, 2, 3), 0}, {localTime(2001, 2, 3), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, png.c_str(), times, 0), 0);
+    const std::string jpeg = write("early.jpg", localTime(2024, 1, 1), "1999:12:31 23:59:59");
+    std::vector<std::string> files = {png, jpeg};
+    orderPhotoFiles(files, PhotoOrder::Date, nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{jpeg, png}));
+}
+
+int countedDraws = 0;
+int countingDraw() {
+    return (++countedDraws * 7919) % 32768;
+}
+
+TEST(PhotoShuffleOrder, IsTheShuffleOfTheProgramsGenerator) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 20; ++i) {
+        files.push_back("img" + std::to_string(i) + ".jpg");
+    }
+    std::vector<std::string> shuffled = files;
+    countedDraws = 0;
+    orderPhotoFiles(shuffled, PhotoOrder::Shuffle, countingDraw);
+    EXPECT_GT(countedDraws, 0) << "the generator was not drawn from";
+    EXPECT_NE(shuffled, files);
+    std::vector<std::string> sorted = shuffled;
+    orderPhotoFiles(sorted, PhotoOrder::Name, nullptr);
+    std::vector<std::string> natural = files;
+    std::sort(natural.begin(), natural.end(), naturalPathBefore);
+    EXPECT_EQ(sorted, natural);
+}
+
+}  // namespace
