@@ -282,6 +282,7 @@ const WebpCase webpCases[] = {
     {"losslessWithAlpha", true, false, {white, redHalf, blueFaint, greenUnseen}, 1},
     {"animatedLossy", false, true, {blue, red, green, black}, 10},
     {"animatedLosslessWithAlpha", true, true, {greenUnseen, white, redHalf, blue}, 1},
+    {"animatedLossyWithAlpha", false, true, {red, blueFaint, white, greenUnseen}, 10},
 };
 INSTANTIATE_TEST_SUITE_P(Kinds, WebpPhoto, testing::ValuesIn(webpCases),
                          [](const testing::TestParamInfo<WebpCase>& info) {
