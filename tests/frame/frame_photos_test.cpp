@@ -140,15 +140,8 @@ TEST_F(FramePhotos, TheNextPictureComesAtOnceIntoTheTileThatWouldTakeIt) {
 }
 
 TEST_F(FramePhotos, WithEightPhotosEachRestartBringsTheNextOneIntoItsTile) {
-    const std::string folder = temporaryFolder();
+    const std::string folder = eightPhotos();
     ASSERT_FALSE(folder.empty());
-    for (int i = 0; i < 8; ++i) {
-        const Rgba flat{std::uint8_t(20 + 25 * i), 90, 90, 255};
-        ASSERT_TRUE(
-            writeFileBytes(folder + "/photo" + std::to_string(i) + ".png",
-                           encodePhotoPng(quarteredPicture(48, 36, {flat, flat, flat, flat}),
-                                          {PNG_COLOR_TYPE_RGB, 8})));
-    }
     supply = std::make_unique<PhotoSupply>(findPhotoFiles({folder}));
     supply->start(largestPhotoTextureSide());
     setManualClock(0.0);

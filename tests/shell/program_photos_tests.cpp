@@ -111,6 +111,27 @@ std::vector<std::string> logLines(const std::string& path) {
     return lines;
 }
 
+// Waits until the leaves' greens and teals, which the built-in pictures hardly have, fill the
+// window, as they do once every tile has restarted with the leaves; why not, or "".
+std::string leafGreensFault(XSession& session, Window window) {
+    const double builtInGreens = hueShare(builtInHistogram(), 3, 6);
+    double greens = 0.0;
+    RgbImage screen;
+    const bool shown = waitUntil(
+        [&] {
+            if (!session.capture(window, screen)) {
+                return false;
+            }
+            std::vector<std::uint8_t> rgb(screen.pixels.begin(), screen.pixels.end());
+            greens = hueShare(hueHistogram(rgb.data(), rgb.size() / 3), 3, 6);
+            return greens > builtInGreens + 0.5;
+        },
+        4 * stepSeconds);
+    return shown ? ""
+                 : "greens " + std::to_string(greens) + " against the built-in pictures' " +
+                       std::to_string(builtInGreens);
+}
+
 class ProgramPhotos : public testing::Test {
   protected:
     void SetUp() override {
@@ -243,23 +264,7 @@ TEST_F(ProgramPhotos, AFolderDroppedOnTheWindowBringsItsPhotographs) {
     ASSERT_NE(window.window, 0u) << window.failure;
     EXPECT_EQ(dropFilesOnWindow(session.displayName, window.window, {photos}, stepSeconds), "");
 
-    // The leaves' greens and teals, which the built-in pictures hardly have, fill the screen once
-    // every tile has restarted with them.
-    const double builtInGreens = hueShare(builtInHistogram(), 3, 6);
-    double greens = 0.0;
-    RgbImage screen;
-    const bool shown = waitUntil(
-        [&] {
-            if (!session.capture(window.window, screen)) {
-                return false;
-            }
-            std::vector<std::uint8_t> rgb(screen.pixels.begin(), screen.pixels.end());
-            greens = hueShare(hueHistogram(rgb.data(), rgb.size() / 3), 3, 6);
-            return greens > builtInGreens + 0.5;
-        },
-        4 * stepSeconds);
-    EXPECT_TRUE(shown) << "greens " << greens << " against the built-in pictures' "
-                       << builtInGreens;
+    EXPECT_EQ(leafGreensFault(session, window.window), "");
     ASSERT_TRUE(session.xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitForExit(run.process, stepSeconds));
     EXPECT_EQ(run.process.exitStatus, 0);
@@ -294,21 +299,7 @@ TEST_F(ProgramPhotos, ShowsAFolderOfWebpPhotographs) {
     const ShownWindow window =
         startAndShowWindow(session, probed, {"--window", photos}, nullptr, {632, 576});
     ASSERT_NE(window.window, 0u) << window.failure;
-    const double builtInGreens = hueShare(builtInHistogram(), 3, 6);
-    double greens = 0.0;
-    RgbImage screen;
-    const bool shown = waitUntil(
-        [&] {
-            if (!session.capture(window.window, screen)) {
-                return false;
-            }
-            std::vector<std::uint8_t> rgb(screen.pixels.begin(), screen.pixels.end());
-            greens = hueShare(hueHistogram(rgb.data(), rgb.size() / 3), 3, 6);
-            return greens > builtInGreens + 0.5;
-        },
-        4 * stepSeconds);
-    EXPECT_TRUE(shown) << "greens " << greens << " against the built-in pictures' "
-                       << builtInGreens;
+    EXPECT_EQ(leafGreensFault(session, window.window), "");
     const std::string damagedLine =
         "glimmerdale: " + photos + "/damaged.webp: the picture data is damaged";
     EXPECT_TRUE(waitUntil(
