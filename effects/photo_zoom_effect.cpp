@@ -91,7 +91,7 @@ bool PhotoZoomEffect::loadPhotos() {
     return any;
 }
 
-void PhotoZoomEffect::advanceIncomingPhoto() {
+void PhotoZoomEffect::advanceIncomingPhoto(std::size_t byteBudget) {
     if (retired.texture != 0) {
         releasePictureTexture(retired);
         return;
@@ -106,7 +106,7 @@ void PhotoZoomEffect::advanceIncomingPhoto() {
         return;
     }
     if (!incoming.complete) {
-        const bool complete = continuePhotoUpload(incoming, photoUploadBytesPerFrame);
+        const bool complete = continuePhotoUpload(incoming, byteBudget);
         // Done with the texels, or refused: either way the worker may fill the slot again.
         if (complete || incoming.picture.texture == 0) {
             scene->photos->release();
@@ -119,15 +119,10 @@ void PhotoZoomEffect::advanceIncomingPhoto() {
 // nearly shows its picture whole; the tile a quarter behind it stops just short of its own end.
 void PhotoZoomEffect::showNextPicture() {
     if (scene->photos != nullptr) {
-        // Begun, and finished at once, so that the restart takes it.
-        for (int step = 0; step < 2 && incoming.picture.texture == 0; ++step) {
-            advanceIncomingPhoto();
-        }
-        if (incoming.picture.texture != 0 && !incoming.complete) {
-            const bool complete = continuePhotoUpload(incoming, SIZE_MAX);
-            if (complete || incoming.picture.texture == 0) {
-                scene->photos->release();
-            }
+        // Begun, and finished at once, so that the restart takes it: the retired texture goes,
+        // the upload begins and then ends in one go.
+        for (int step = 0; step < 3 && !incoming.complete; ++step) {
+            advanceIncomingPhoto(SIZE_MAX);
         }
     }
     int next = 0;

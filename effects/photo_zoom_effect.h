@@ -38,7 +38,8 @@ class PhotoZoomEffect : public Effect {
     // pictures are loaded instead.
     bool loadPhotos();
     // Makes the next photograph's texture a piece per frame as soon as the worker has it ready.
-    void advanceIncomingPhoto();
+    // byteBudget: the texels sent to GL in this call.
+    void advanceIncomingPhoto(std::size_t byteBudget = photoUploadBytesPerFrame);
     // A tile that has just restarted its cycle takes the next photograph, when its texture is
     // complete; else it shows its own once more.
     void takeNextPhoto(PhotoTile& tile);

@@ -9,3 +9,11 @@ int glMajorVersion() {
     int major = 0;
     return version != nullptr && std::sscanf(version, "%d", &major) == 1 ? major : 0;
 }
+
+int powerOfTwoAtLeast(int size) {
+    int power = 1;
+    while (power < size) {
+        power *= 2;
+    }
+    return power;
+}

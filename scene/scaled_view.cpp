@@ -19,14 +19,6 @@ bool hasFramebufferObjects() {
     return glMajorVersion() >= 3;
 }
 
-int powerOfTwoAtLeast(int size) {
-    int power = 1;
-    while (power < size) {
-        power *= 2;
-    }
-    return power;
-}
-
 // Makes the texture anew when the reduced frame no longer fits it; only after a resize.
 void fitTexture(ScaledView& view) {
     if (view.texture == 0) {

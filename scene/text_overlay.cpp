@@ -4,20 +4,14 @@
 
 #include <vector>
 
+#include "imaging/picture_texture.h"
 #include "imaging/text_image.h"
+#include "scene/gl_version.h"
 
 namespace {
 
 constexpr int viewMargin = 16;       // pixels between the box and the view's edges
 constexpr float boxOpacity = 0.65f;  // of the black under the text
-
-int powerOfTwoAtLeast(int size) {
-    int side = 1;
-    while (side < size) {
-        side *= 2;
-    }
-    return side;
-}
 
 }  // namespace
 
@@ -36,8 +30,7 @@ bool makeTextOverlay(TextOverlay& overlay, const TextImage& image) {
                   image.alpha.begin() + std::ptrdiff_t(y + 1) * image.width,
                   texels.begin() + std::ptrdiff_t(y) * overlay.textureWidth);
     }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    takeGLErrors();  // earlier calls' errors are not this upload's
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
