@@ -37,6 +37,13 @@ class Surface {
     // view's size in pixels. False when it cannot be made: nothing made is left, the reason is
     // told, and exitStatus says what the run ends with.
     virtual bool make(int& width, int& height) = 0;
+    // How many views the surface shows at once, each with a scene, photographs and frames of its
+    // own (a wallpaper: one on each monitor); known once make has made them. Most show one.
+    virtual int viewCount() const { return 1; }
+    // Makes the view (0 to viewCount() - 1) the one whose GL context is current and that
+    // showScene, visible, drawOver and swap speak of, and gives its size in pixels. make leaves
+    // view 0 selected; a surface of one view has nothing to select.
+    virtual void selectView(int /*view*/, int& /*width*/, int& /*height*/) {}
     // The scene drawn on the surface from now on (size changes and commands reach it), or null
     // before it goes.
     virtual void showScene(Scene* scene) = 0;
