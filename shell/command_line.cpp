@@ -221,6 +221,11 @@ std::string startOnDesktop(CommandLine& line) {
     return {};
 }
 
+std::string startAsWallpaper(CommandLine& line) {
+    line.options.startMode = StartMode::Wallpaper;
+    return {};
+}
+
 // The daemon names its window in XSCREENSAVER_WINDOW; without it the root window is drawn on.
 std::string drawInDaemonWindow(CommandLine& line) {
     unsigned long id = 0;
@@ -324,6 +329,7 @@ const CommandLineOption commandLineOptions[] = {
     flag("fullscreen", 0, "start full screen at 1024 x 768 without asking", startFullscreen),
     flag("window", 0, "start in a window without asking", startInWindow),
     flag("desktop", 0, "start full screen at the desktop's size, no mode change", startOnDesktop),
+    flag("wallpaper", 0, "draw behind the desktop's windows on every monitor", startAsWallpaper),
     // Whether the display exists can be known only once the video system runs; the shell checks
     // it before any window or box opens.
     wholeNumber("monitor", "N", 0, INT_MAX, "a monitor is", &RunOptions::monitorIndex,

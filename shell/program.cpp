@@ -42,6 +42,9 @@ std::unique_ptr<Surface> makeRunSurface(Application& application) {
     if (application.options->drawIntoForeignWindow) {
         return makeForeignWindowSurface(*application.options);
     }
+    if (application.options->startMode == StartMode::Wallpaper) {
+        return makeWallpaperSurface(*application.options);
+    }
     return std::make_unique<OwnWindowSurface>(application);
 }
 

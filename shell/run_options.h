@@ -9,7 +9,8 @@
 #include "imaging/photo_order.h"
 
 // How the run gets its window. Ask: the start-up question decides between full screen and window.
-enum class StartMode { Ask, Fullscreen, Window, Desktop };
+// Wallpaper: a window of the desktop's own behind every other, on each monitor.
+enum class StartMode { Ask, Fullscreen, Window, Desktop, Wallpaper };
 
 struct RunOptions {
     StartMode startMode = StartMode::Ask;  // how the first window is chosen
