@@ -101,24 +101,6 @@ std::vector<Window> windowsOf(XSession& session, pid_t pid) {
     return found;
 }
 
-// An ordinary window of the test's own, as another program's: framed and managed, named, and
-// full screen when asked (the window manager makes it so as it maps it).
-Window makeOrdinaryWindow(Display* display, const char* name, bool fullscreen) {
-    const Window window =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, 320, 240, 0,
-                            WhitePixel(display, 0), WhitePixel(display, 0));
-    XStoreName(display, window, name);
-    if (fullscreen) {
-        Atom state = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False),
-                        XInternAtom(display, "ATOM", False), 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&state), 1);
-    }
-    XMapWindow(display, window);
-    XSync(display, False);
-    return window;
-}
-
 // Where the window stands in the window manager's stacking order, bottom first; -1 when absent.
 int stackingPlace(Display* display, Window window) {
     const std::vector<unsigned long> stacking =
@@ -215,7 +197,7 @@ TEST_F(Wallpaper, AWindowOfTheDesktopTypeFillsTheMonitorBelowAnOrdinaryWindowNev
     EXPECT_FALSE(focusedOn(session, wallpaper)) << "the wallpaper took the focus";
 
     // An ordinary window clicked and raised stands above it, and the focus stays off it.
-    const Window ordinary = makeOrdinaryWindow(display, "ordinary", false);
+    const Window ordinary = session.showOrdinaryWindow("ordinary", false);
     EXPECT_TRUE(waitUntil([&] { return stackingPlace(display, ordinary) >= 0; }, stepSeconds));
     WindowPlace ordinaryPlace;
     ASSERT_TRUE(session.windowPlace(ordinary, ordinaryPlace));
@@ -254,7 +236,7 @@ TEST_F(Wallpaper, DrawsThirtyFramesASecondAtMostAndNothingWhileCoveredThenDrawsA
     EXPECT_GT(framesDrawn, 0) << "the frames stopped";
     EXPECT_LE(double(framesDrawn), 30.0 * seconds + 2.0) << "frames in " << seconds << " s";
 
-    const Window cover = makeOrdinaryWindow(session.display, "cover", true);
+    const Window cover = session.showOrdinaryWindow("cover", true);
     EXPECT_GE(probed.waitForFramesToStop(stepSeconds), 0) << "frames went on under the cover";
     const std::int64_t framesCovered = probed.frames();
     const double covered = processorOverASecond();
