@@ -28,13 +28,14 @@ std::string takeStart(const std::string& value, CommandLine& line) {
         StartMode mode;
     };
     for (Start start : {Start{"ask", StartMode::Ask}, Start{"fullscreen", StartMode::Fullscreen},
-                        Start{"window", StartMode::Window}, Start{"desktop", StartMode::Desktop}}) {
+                        Start{"window", StartMode::Window}, Start{"desktop", StartMode::Desktop},
+                        Start{"wallpaper", StartMode::Wallpaper}}) {
         if (value == start.word) {
             line.options.startMode = start.mode;
             return {};
         }
     }
-    return "'start' is ask, fullscreen, window or desktop";
+    return "'start' is ask, fullscreen, window, desktop or wallpaper";
 }
 
 // One setting, as the option of its name takes it. An empty text, or why it is not taken.

@@ -158,11 +158,32 @@ TEST_F(SettingsFile, TellsEachBadLineWithItsNumberAndTakesTheOthers) {
                   after + file + "2: unknown setting 'colour'" + after + file +
                   "3: not a 'name = value' setting" + after + file + "4: 'window' is yes or no" +
                   after + file + "5: unknown setting 'help'" + after + file +
-                  "6: 'start' is ask, fullscreen, window or desktop" + after + file +
+                  "6: 'start' is ask, fullscreen, window, desktop or wallpaper" + after + file +
                   "7: 'snapshots = /nowhere/at/all': no such directory: /nowhere/at/all" + after);
     EXPECT_EQ(line.options.maxFramesPerSecond, 25);
     EXPECT_EQ(line.options.startMode, StartMode::Ask);
     EXPECT_FALSE(line.helpWanted);
+}
+
+TEST_F(SettingsFile, EachStartWordStartsItsWay) {
+    struct Case {
+        const char* word;
+        StartMode mode;
+    };
+    for (const Case& start :
+         {Case{"ask", StartMode::Ask}, Case{"fullscreen", StartMode::Fullscreen},
+          Case{"window", StartMode::Window}, Case{"desktop", StartMode::Desktop},
+          Case{"wallpaper", StartMode::Wallpaper}}) {
+        SCOPED_TRACE(start.word);
+        // After a start of another mode, which a word not taken would leave standing.
+        const std::string before = start.mode == StartMode::Desktop ? "window" : "desktop";
+        write(usual(), "start = " + before + "\nstart = " + start.word + "\n");
+        CommandLine line;
+        std::string errors;
+        ASSERT_TRUE(choose({}, line, errors));
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(line.options.startMode, start.mode);
+    }
 }
 
 TEST_F(SettingsFile, TheCommandLineWinsAndItsPathsReplaceTheFilesPhotographs) {
