@@ -9,7 +9,7 @@
 // line's runs alone; "program_bench desktop [THREADS]" desktop full screen and the screen-saver
 // module on the root window, on screens of 1920 x 1080 and 3840 x 2160, with the llvmpipe threads
 // the program chooses or those given; "program_bench wallpaper" the live wallpaper at 1920 x 1080,
-// uncovered and covered, beside desktop full screen at 30 frames a second.
+// uncovered and covered, beside desktop full screen at 30 frames a second, and on two monitors.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -284,6 +284,48 @@ bool printDesktopRows(const std::string& logs, const char* threads) {
     return true;
 }
 
+// The live wallpaper on two monitors of 1024 x 768 on Xorg's dummy driver, a window and a GL
+// context on each, drawn one after the other in each frame, beside desktop full screen on one of
+// them at the same 30 frames a second: what the second view and the switch between the contexts
+// cost.
+bool printTwoMonitorRows(const std::string& logs) {
+    XSession session;
+    if (!session.startWithTwoMonitors(logs)) {
+        std::fprintf(stderr, "program_bench: no two-monitor display server\n");
+        return false;
+    }
+    struct Case {
+        const char* name;                    // shown in the table
+        std::vector<std::string> arguments;  // the command line
+    };
+    const Case cases[] = {
+        {"--desktop --max-fps 30, one of two monitors of 1024 x 768",
+         {"--desktop", "--max-fps", "30"}},
+        {"--wallpaper, two monitors of 1024 x 768", {"--wallpaper"}},
+    };
+    constexpr int turns = 3;
+    std::vector<PacedFigures> figures[std::size(cases)];
+    for (int turn = 0; turn < turns; ++turn) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            PacedFigures paced = {};
+            if (!measureOptions(session, cases[i].arguments, paced)) {
+                return false;
+            }
+            figures[i].push_back(paced);
+        }
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::sort(
+            figures[i].begin(), figures[i].end(),
+            [](const PacedFigures& a, const PacedFigures& b) { return a.cpuShare < b.cpuShare; });
+        const PacedFigures& typical = figures[i][figures[i].size() / 2];
+        // The probe counts every swap: two a frame on two monitors.
+        std::printf("| processor use, %s | %.1f %% of one core at %.1f swaps/s (median of %d) |\n",
+                    cases[i].name, typical.cpuShare * 100.0, typical.framesPerSecond, turns);
+    }
+    return true;
+}
+
 // The live wallpaper on one monitor of 1920 x 1080 under a window manager, uncovered and fully
 // covered by a full-screen window, beside desktop full screen capped at the wallpaper's 30 frames
 // a second. The three take turns, three times, and the median of each is given.
@@ -337,7 +379,7 @@ bool printWallpaperRows(const std::string& logs) {
             "(median of %d) |\n",
             cases[i].name, typical.cpuShare * 100.0, typical.framesPerSecond, turns);
     }
-    return true;
+    return printTwoMonitorRows(logs);
 }
 
 }  // namespace

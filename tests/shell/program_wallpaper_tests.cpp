@@ -328,6 +328,20 @@ TEST_F(Wallpaper, EachOfTwoMonitorsHasAWindowAtItsPlaceAndBothDraw) {
     EXPECT_TRUE(endsWithStatus(0));
 }
 
+// Another program may destroy any window; the run then ends with status 1 and says so.
+TEST_F(Wallpaper, EndsWithStatusOneWhenItsWindowIsDestroyedUnderIt) {
+    ASSERT_TRUE(session.start(logDirectory));
+    ASSERT_TRUE(probed.start(session, "run", "", {"--wallpaper"}));
+    const std::vector<Window> windows = waitForWallpaper(1);
+    ASSERT_EQ(windows.size(), 1u);
+    XDestroyWindow(session.display, windows[0]);
+    XSync(session.display, False);
+    EXPECT_TRUE(endsWithStatus(1));
+    const std::string said = fileText(probed.run.log);
+    EXPECT_EQ(said.rfind("glimmerdale: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 TEST(WallpaperOnWayland, RefusesWithOneLineWhereThereIsOnlyAWaylandDisplay) {
     const std::string directory = freshTempDirectory("wallpaper_wayland");
     const std::string log = directory + "/log";
