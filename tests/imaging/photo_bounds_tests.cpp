@@ -330,7 +330,7 @@ TEST(PhotoMemoryBound, AFileIsJudgedByItsFirstBytesBeforeTheRestIsRead) {
     std::remove(path.c_str());
     expectOneLineOrAPicture(measured, "letter");
     EXPECT_EQ(measured.outcome, PhotoOutcome::Refused);
-    EXPECT_EQ(measured.reason, "not a JPEG, PNG or WebP picture");
+    EXPECT_EQ(measured.reason, "not a JPEG, PNG, WebP, HEIF or JPEG XL picture");
     EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
 }
 

@@ -188,7 +188,7 @@ TEST_F(ProgramPhotos, ShowsAFolderOfPhotosInMirrorSymmetryTellingEachBadFileOnce
     ASSERT_NE(window.window, 0u) << window.failure;
     const std::string damagedLine = "glimmerdale: " + photos + "/damaged.jpg: ";
     const std::string notesLine =
-        "glimmerdale: " + photos + "/notes.jpg: not a JPEG, PNG or WebP picture";
+        "glimmerdale: " + photos + "/notes.jpg: not a JPEG, PNG, WebP, HEIF or JPEG XL picture";
     auto counted = [&](const std::string& start) {
         const std::vector<std::string> lines = logLines(run.log);
         return std::count_if(lines.begin(), lines.end(),
