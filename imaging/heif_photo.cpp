@@ -241,9 +241,9 @@ PhotoOutcome shrinkPicture(const heif_image_handle* handle, const heif_image* im
     return PhotoOutcome::Made;
 }
 
-PhotoOutcome decodePrimary(heif_context* context, std::uint32_t side, std::uint64_t pixelLimit,
-                           const DecodeStop* stop, SquareShrinker& shrinker,
-                           char (&reason)[photoReasonSize]) {
+PhotoOutcome decodePrimary(heif_context* context, bool hevc, std::uint32_t side,
+                           std::uint64_t pixelLimit, const DecodeStop* stop,
+                           SquareShrinker& shrinker, char (&reason)[photoReasonSize]) {
     heif_image_handle* handle = nullptr;
     heif_error error = heif_context_get_primary_image_handle(context, &handle);
     if (error.code != heif_error_Ok) {
@@ -266,8 +266,8 @@ PhotoOutcome decodePrimary(heif_context* context, std::uint32_t side, std::uint6
     } else if (width == 0 || height == 0) {
         tell(reason, photoDamaged);
     } else if (heifWholePictureBytes(pixels, heif_image_handle_get_luma_bits_per_pixel(handle),
-                                     heif_image_handle_has_alpha_channel(handle) != 0) >
-               heifWholePictureByteLimit) {
+                                     heif_image_handle_has_alpha_channel(handle) != 0,
+                                     hevc) > heifWholePictureByteLimit) {
         tell(reason, photoDecodeTooLarge);
     } else if (stopped(stop)) {
         outcome = PhotoOutcome::Abandoned;
@@ -305,9 +305,18 @@ bool isHeifSignature(const std::uint8_t* data, std::size_t size) {
     return false;
 }
 
-std::uint64_t heifWholePictureBytes(std::uint64_t pixels, int lumaBits, bool alpha) {
-    const std::uint64_t bytesPerSample = lumaBits > 8 ? 2 : 1;
-    return pixels * bytesPerSample * (alpha ? 4 : 3);
+bool isHevcBrand(const std::uint8_t* data, std::size_t size) {
+    return size >= 12 &&
+           (std::memcmp(data + 8, "heic", 4) == 0 || std::memcmp(data + 8, "heix", 4) == 0);
+}
+
+std::uint64_t heifWholePictureBytes(std::uint64_t pixels, int lumaBits, bool alpha, bool hevc) {
+    // Bytes a pixel at the decode's peak, as measured with Debian's libde265 and dav1d (bench/
+    // photo_bench formats): 6 to 7 for 8-bit HEVC, 12 above 8 bits; 7 to 10 for AV1.
+    const bool deep = lumaBits > 8;
+    const std::uint64_t perPixel = hevc ? (deep ? 13 : 7) : (deep ? 16 : 10);
+    const std::uint64_t colour = pixels * perPixel;
+    return alpha ? colour + colour / 2 : colour;
 }
 
 PhotoOutcome decodeHeifSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
@@ -325,7 +334,8 @@ PhotoOutcome decodeHeifSquare(const std::uint8_t* data, std::size_t size, std::u
     if (error.code != heif_error_Ok) {
         tell(reason, errorReason(error));
     } else {
-        outcome = decodePrimary(context, side, pixelLimit, stop, shrinker, reason);
+        outcome = decodePrimary(context, isHevcBrand(data, size), side, pixelLimit, stop, shrinker,
+                                reason);
     }
     heif_context_free(context);
     return outcome;

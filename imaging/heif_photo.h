@@ -23,6 +23,11 @@ PhotoOutcome decodeHeifSquare(const std::uint8_t* data, std::size_t size, std::u
 // heic, heix, mif1, msf1, avif or avis.
 bool isHeifSignature(const std::uint8_t* data, std::size_t size);
 
-// What libheif holds of a whole picture of that size as it decodes, judged from its header:
-// every sample of its planes at 4:4:4, the way the largest of them would be stored.
-std::uint64_t heifWholePictureBytes(std::uint64_t pixels, int lumaBits, bool alpha);
+// What libheif and its decoder hold at their peak for a whole picture of that size, judged from
+// its header: the decoder's picture and what it keeps beside it, libheif's copy, and the alpha
+// plane's the same again by half. AV1 is judged dearer than HEVC; a file that does not say which
+// it holds is judged as AV1.
+std::uint64_t heifWholePictureBytes(std::uint64_t pixels, int lumaBits, bool alpha, bool hevc);
+
+// Whether the file's major brand says its pictures are HEVC: heic or heix.
+bool isHevcBrand(const std::uint8_t* data, std::size_t size);

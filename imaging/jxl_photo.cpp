@@ -51,12 +51,12 @@ void takeRow(void* opaque, std::size_t x, std::size_t y, std::size_t count, cons
               std::uint32_t(count));
 }
 
-// What libjxl holds of the whole frame as it decodes: each channel of every pixel as a 32-bit
-// float, for the colours and for the alpha.
+// What libjxl holds of the whole frame as it decodes, at its peak: each channel of every pixel as
+// a 32-bit float and its other stores, 16 bytes a pixel for the colours as measured with
+// Debian's libjxl (bench/photo_bench formats), 4 more for the alpha.
 std::uint64_t wholeFrameBytes(const JxlBasicInfo& info) {
     const std::uint64_t pixels = std::uint64_t(info.xsize) * std::uint64_t(info.ysize);
-    const std::uint64_t channels = info.num_color_channels + (info.alpha_bits > 0 ? 1 : 0);
-    return pixels * channels * 4;
+    return pixels * (16 + (info.alpha_bits > 0 ? 4 : 0));
 }
 
 // Judges the header and, once it passes, sets the shrinker up for the picture as it stands.

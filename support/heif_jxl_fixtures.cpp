@@ -87,6 +87,12 @@ void configureEncoder(heif_encoder* encoder, const HeifOptions& options) {
             check(heif_encoder_set_parameter_string(encoder, "chroma", "422"), "chroma");
         }
     }
+    // The encoders' quickest settings: the tests and benchmarks make large pictures by the dozen.
+    if (options.avif) {
+        heif_encoder_set_parameter_integer(encoder, "speed", 9);
+    } else {
+        heif_encoder_set_parameter_string(encoder, "preset", "ultrafast");
+    }
     heif_encoder_set_logging_level(encoder, 0);
 }
 
@@ -184,6 +190,8 @@ PhotoBytes encodeWith(JxlEncoder* encoder, const RgbaPicture& picture, const Jxl
     JxlColorEncodingSetToSRGB(&colour, JXL_FALSE);
     checkJxl(JxlEncoderSetColorEncoding(encoder, &colour), "colour encoding");
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder, nullptr);
+    // A quick effort: the tests and benchmarks make large pictures by the dozen.
+    checkJxl(JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, 3), "effort");
     if (options.lossless) {
         checkJxl(JxlEncoderSetFrameLossless(settings, JXL_TRUE), "lossless");
     } else {
