@@ -10,6 +10,9 @@
 //   photo_bench program   the same in the real program under Xvfb, run with the folder
 //   photo_bench formats   preparing and the peak memory it costs, for each format the program
 //                         reads at 12 and 48 megapixels
+//   photo_bench program-format FORMAT MEGAPIXELS
+//                         the real program's peak memory with ten photographs of that format
+//                         (JPEG, HEIC, AVIF or JXL) and size
 #include <GL/gl.h>
 #include <png.h>
 #include <stdlib.h>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -547,6 +551,81 @@ int benchFormats(const char* only) {
     return 0;
 }
 
+// Ten photographs of the format, 4:3, of about that many megapixels, in the folder.
+bool writeTenPhotos(const std::string& folder, const std::string& format, int megapixels) {
+    const int width = int(std::sqrt(megapixels * 1e6 * 4.0 / 3.0)) & ~63;
+    const int height = width * 3 / 4;
+    HeifOptions avif;
+    avif.avif = true;
+    for (int i = 0; i < 10; ++i) {
+        const RgbaPicture picture = grainyPicture(width, height, unsigned(i));
+        const std::string name = folder + "/photo" + std::to_string(i);
+        bool written = false;
+        if (format == "JPEG") {
+            written = writeFileBytes(name + ".jpg", encodePhotoJpeg(picture, {}));
+        } else if (format == "HEIC") {
+            written = writeFileBytes(name + ".heic", encodePhotoHeif(picture, {}));
+        } else if (format == "AVIF") {
+            written = writeFileBytes(name + ".avif", encodePhotoHeif(picture, avif));
+        } else if (format == "JXL") {
+            written = writeFileBytes(name + ".jxl", encodePhotoJxl(picture, {}));
+        }
+        if (!written) {
+            return false;
+        }
+    }
+    std::printf("ten %s photographs of %d x %d\n", format.c_str(), width, height);
+    return true;
+}
+
+// The real program in a window of 632 x 576 with the ten photographs: its peak resident memory
+// 3 s after the first frame (the first four made, the two after them prepared) and 5 s after the
+// first change, and what it said.
+int benchProgramFormat(const std::string& format, int megapixels) {
+    const std::string folder = scratchFolder();
+    const std::string photos = folder + "/photos";
+    std::filesystem::create_directories(photos);
+    if (!writeTenPhotos(photos, format, megapixels)) {
+        std::fprintf(stderr, "photo_bench: no %s photographs\n", format.c_str());
+        return 1;
+    }
+    XSession session;
+    if (!session.start(folder)) {
+        std::fprintf(stderr, "photo_bench: no display server\n");
+        return 1;
+    }
+    ProbedRun probed;
+    if (!probed.start(session, "photo_bench", "", {"--window", photos}) ||
+        !probed.waitForMoreFrames(1, 120.0)) {
+        std::fprintf(stderr, "photo_bench: no frame from the program\n");
+        return 1;
+    }
+    const auto firstFrame = std::chrono::steady_clock::now();
+    const pid_t pid = probed.run.process.pid;
+    auto printPeak = [&](const char* when) {
+        ProcessFootprint footprint = {};
+        if (!readFootprint(pid, footprint)) {
+            return false;
+        }
+        std::printf("| peak resident memory, the program, ten %s of %d MP, %s | %.1f MiB |\n",
+                    format.c_str(), megapixels, when, double(footprint.peakKiB) / 1024.0);
+        std::fflush(stdout);
+        return true;
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    bool running = printPeak("after the first frame");
+    std::this_thread::sleep_until(firstFrame + std::chrono::seconds(35));
+    running = running && probed.frames() > 0 && printPeak("1 change");
+    probed.stop();
+    std::ifstream log(probed.run.log);
+    for (std::string line; std::getline(log, line);) {
+        std::printf("program said: %s\n", line.c_str());
+    }
+    probed.run.removeFiles();
+    std::filesystem::remove_all(folder);
+    return running ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -569,11 +648,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "prepare") == 0 && argc > 2) {
         return prepareOnce(argv[2]);
     }
+    if (std::strcmp(mode, "program-format") == 0 && argc > 3) {
+        return benchProgramFormat(argv[2], std::atoi(argv[3]));
+    }
     if (std::strcmp(mode, "formats") == 0) {
         return benchFormats(argc > 2 ? argv[2] : nullptr);
     }
     std::fprintf(stderr,
                  "usage: photo_bench decode|frames|startup|memory|program [CHANGES]|formats "
-                 "[NAME]\n");
+                 "[NAME]|program-format FORMAT MEGAPIXELS\n");
     return 2;
 }

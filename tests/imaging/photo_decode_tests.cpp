@@ -1050,6 +1050,38 @@ bool onlyTheLibrariesOwnLines(const std::string& printed) {
     return true;
 }
 
+// A picture whose size the codec cannot code as it is (here an odd one) is stored by libheif's
+// encoder as a grid item: a larger coded picture as its one tile, the grid saying the size to
+// show, as a phone stores its tiles. libheif puts it together and crops it: the quarters are
+// where they belong, the padding nowhere.
+TEST(HeifGrid, AGridItemIsPutTogetherAndCroppedToItsSize) {
+    const Rgba quarters[4] = {green, red, white, blue};
+    for (const bool avif : {false, true}) {
+        HeifOptions options;
+        options.avif = avif;
+        const PhotoBytes bytes = encodePhotoHeif(quarteredPicture(75, 57, quarters), options);
+        const char* name = avif ? "avif" : "heic";
+        if (!avif) {
+            // An item of type grid whose derived image references name its tile.
+            ASSERT_NE(heifBoxAt(bytes, "grid"), 0u) << name;
+            ASSERT_NE(heifBoxAt(bytes, "dimg"), 0u) << name;
+        }
+        PhotoSquare square{};
+        std::string reason;
+        ASSERT_TRUE(decode(bytes, 57, square, reason)) << name << ": " << reason;
+        for (int q = 0; q < 4; ++q) {
+            expectNear(quarterCentre(square, q),
+                       {quarters[q].red, quarters[q].green, quarters[q].blue}, 12,
+                       std::string(name) + " quarter " + std::to_string(q));
+        }
+        // The square's edges come from the picture, not from the coded picture's padding, which
+        // would be its last row and column repeated or black.
+        const std::uint8_t* bottomRight = &square.pixels[(std::size_t(56) * 57 + 56) * 3];
+        expectNear({bottomRight[0], bottomRight[1], bottomRight[2]},
+                   {blue.red, blue.green, blue.blue}, 16, std::string(name) + " corner");
+    }
+}
+
 TEST(LaterFormatFailures, EachGivesItsReasonInTheProgramsWords) {
     const PhotoBytes heic = smallHeif(false);
     const PhotoBytes avif = smallHeif(true);
