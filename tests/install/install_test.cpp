@@ -185,7 +185,8 @@ class DesktopInstall : public testing::Test {
             runShell("update-desktop-database " + shellQuoted(applications) + " 2>&1");
         ASSERT_EQ(index.status, 0) << index.output;
         auto types = desktopEntry(applications + "/mimeinfo.cache", "MIME Cache");
-        for (const char* type : {"image/jpeg", "image/png", "image/webp"}) {
+        for (const char* type : {"image/jpeg", "image/png", "image/webp", "image/heic",
+                                 "image/heif", "image/avif", "image/jxl"}) {
             EXPECT_EQ(types[type], std::string(appId) + ".desktop;") << type;
         }
         EXPECT_EQ(types.count("inode/directory"), 0u) << "the entry would open folders";
