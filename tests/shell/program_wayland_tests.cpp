@@ -1,0 +1,222 @@
+// The real program end to end on Wayland, under sway's headless backend: with WAYLAND_DISPLAY
+// alone it shows on SDL's Wayland driver, drawn and symmetric in the compositor's screenshot, with
+// its app id and the compositor's idle inhibitor; P, F1 and Escape as on X11; on a scaled output
+// the view has the output's pixels. The options that need X11 refuse with their line, and with
+// both displays offered the run stays on X11 unless SDL_VIDEODRIVER asks for Wayland.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/png_file.h"
+#include "support/program_session.h"
+#include "support/rgb_image.h"
+#include "support/wayland_session.h"
+
+namespace {
+
+constexpr double startSeconds = 60.0;  // generous: a loaded machine is slow to start
+constexpr double stepSeconds = 30.0;   // for one window, snapshot or end to come
+const std::string appId = "io.glimmerdale.Glimmerdale";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ProgramOnWayland : public testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        logDirectory = freshTempDirectory("wayland_" + test);
+        directory = logDirectory + "/run";
+        std::filesystem::create_directories(directory);
+        log = logDirectory + "/program.log";
+    }
+    void TearDown() override {
+        stopChild(program);
+        if (!HasFailure()) {
+            std::filesystem::remove_all(logDirectory);
+        }
+    }
+
+    // A session of sway with one output; skipped, with the reason, where sway or its tools are
+    // missing (scripts/setup installs them).
+    bool startSession(int width, int height, int scale = 1) {
+        const std::string missing = WaylandSession::missingTools();
+        if (!missing.empty()) {
+            skipReason = "not installed: " + missing;
+            return false;
+        }
+        return session.start(logDirectory, width, height, scale) && session.lendFolder(directory) &&
+               session.lendFolder(logDirectory);
+    }
+
+    bool startProgram(const std::vector<std::string>& arguments, const std::string& x11Display = "",
+                      const std::vector<std::string>& variables = {}) {
+        std::vector<std::string> command = {programPath(), "--no-config"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return session.startClient(program, command, directory, log, x11Display, variables);
+    }
+
+    // Presses P and gives the snapshot it wrote under its expected name.
+    bool snapshotNamed(const std::string& name, RgbImage& snapshot) {
+        const std::string path = directory + "/" + name;
+        return session.typeKey("p") &&
+               waitUntil(
+                   [&] {
+                       return readFile(log).find("Saved snapshot " + name) != std::string::npos;
+                   },
+                   stepSeconds) &&
+               decodePng(path, snapshot);
+    }
+
+    bool endsWithStatus(int status) {
+        return waitForExit(program, stepSeconds) && program.exitStatus == status;
+    }
+
+    std::string logDirectory;
+    std::string directory;  // the program's current directory, where P writes
+    std::string log;
+    std::string skipReason;
+    WaylandSession session;
+    ChildProcess program;
+};
+
+#define START_SESSION(...)                                        \
+    do {                                                          \
+        if (!startSession(__VA_ARGS__)) {                         \
+            if (!skipReason.empty()) {                            \
+                GTEST_SKIP() << skipReason;                       \
+            }                                                     \
+            FAIL() << "sway did not start: see " << logDirectory; \
+        }                                                         \
+    } while (false)
+
+TEST_F(ProgramOnWayland, WithOnlyWaylandShowsItsWindowDrawnSymmetricWithAppIdAndIdleInhibitor) {
+    START_SESSION(1024, 768);
+    // A frame a second, so that the screenshot and the snapshot hold the same frame most times.
+    ASSERT_TRUE(startProgram({"--window", "--max-fps", "1"}));
+    ASSERT_TRUE(session.waitForWindowNode(appId, {"\"inhibit_idle\":true", "\"visible\":true"},
+                                          startSeconds))
+        << "no window with the app id " << appId << " holding the idle inhibitor:\n"
+        << session.windowNode(appId) << "\n"
+        << readFile(log);
+    // sway tiles the window over its whole output. The screen may still show the frame of the
+    // first, smaller view, or a frame may come between the snapshot and the screenshot: at a frame
+    // a second, one of a few tries holds the same frame in both.
+    RgbImage snapshot;
+    RgbImage screen;
+    double fromSnapshot = 0.0;
+    double aside = 0.0;
+    bool same = false;
+    for (int attempt = 1; attempt <= 5 && !same; ++attempt) {
+        ASSERT_TRUE(snapshotNamed("snap_1024_x_768_" + std::to_string(attempt) + ".png", snapshot))
+            << readFile(log);
+        ASSERT_TRUE(session.screenshot(screen));
+        ASSERT_EQ(screen.width, 1024);
+        ASSERT_EQ(screen.height, 768);
+        aside = meanDifference(snapshot, snapshot, 12);
+        fromSnapshot = meanDifference(snapshot, screen);
+        same = fromSnapshot < 0.05 * aside;
+    }
+    ASSERT_TRUE(same) << "the snapshot is not the screen: " << fromSnapshot << " against " << aside
+                      << " for the picture moved aside";
+    EXPECT_GT(aside, 10.0) << "a picture without detail shows nothing";
+    EXPECT_LT(mirrorDifference(boxBlur(screen, 1)), 0.1 * aside) << "not mirror-symmetric";
+    ASSERT_TRUE(session.typeKey("Escape"));
+    EXPECT_TRUE(endsWithStatus(0)) << readFile(log);
+}
+
+TEST_F(ProgramOnWayland, F1SwitchesFromTheEmulatedFullScreenModeToAWindowAndEscapeEnds) {
+    START_SESSION(1920, 1080);
+    ASSERT_TRUE(startProgram({"--fullscreen"}));
+    ASSERT_TRUE(session.waitForWindowNode(appId, {"\"fullscreen_mode\":1"}, startSeconds))
+        << session.windowNode(appId) << "\n"
+        << readFile(log);
+    // 1024 x 768 is SDL's emulated mode: drawn at its size and scaled over the output by the
+    // compositor, with the output's own mode unchanged.
+    RgbImage snapshot;
+    ASSERT_TRUE(snapshotNamed("snap_1024_x_768_1.png", snapshot)) << readFile(log);
+    RgbImage screen;
+    ASSERT_TRUE(session.screenshot(screen));
+    EXPECT_EQ(screen.width, 1920);
+    EXPECT_EQ(screen.height, 1080);
+    EXPECT_GT(contrast(screen), 10.0) << "the scaled view is not on the output";
+    ASSERT_TRUE(session.typeKey("F1"));
+    ASSERT_TRUE(session.waitForWindowNode(appId, {"\"fullscreen_mode\":0", "\"visible\":true"},
+                                          stepSeconds))
+        << session.windowNode(appId);
+    // The window is tiled over the output; the snapshot count goes on.
+    ASSERT_TRUE(snapshotNamed("snap_1920_x_1080_2.png", snapshot)) << readFile(log);
+    EXPECT_GT(contrast(snapshot), 10.0);
+    ASSERT_TRUE(session.typeKey("Escape"));
+    EXPECT_TRUE(endsWithStatus(0)) << readFile(log);
+}
+
+// On an output scaled by 2 the window of 640 x 480 points has 1280 x 960 pixels, and the view is
+// drawn at those, not at the points and blown up by the compositor.
+TEST_F(ProgramOnWayland, OnAScaledOutputDrawsAtTheOutputsPixels) {
+    START_SESSION(1280, 960, 2);
+    ASSERT_TRUE(startProgram({"--window"}));
+    ASSERT_TRUE(session.waitForWindowNode(appId, {"\"visible\":true"}, startSeconds))
+        << readFile(log);
+    RgbImage snapshot;
+    ASSERT_TRUE(snapshotNamed("snap_1280_x_960_1.png", snapshot)) << readFile(log);
+    EXPECT_GT(contrast(snapshot), 10.0);
+    ASSERT_TRUE(session.typeKey("Escape"));
+    EXPECT_TRUE(endsWithStatus(0)) << readFile(log);
+}
+
+TEST_F(ProgramOnWayland, WithBothDisplaysStaysOnX11UnlessWaylandIsAsked) {
+    START_SESSION(1024, 768);
+    XSession x11;
+    ASSERT_TRUE(x11.start(logDirectory + "/x11")) << "no X display server";
+    ASSERT_TRUE(startProgram({"--window"}, x11.displayName));
+    EXPECT_NE(x11.waitForWindow("Glimmerdale", startSeconds), 0u) << readFile(log);
+    EXPECT_EQ(session.windowNode(appId), "") << "the window went to Wayland";
+    kill(program.pid, SIGTERM);
+    ASSERT_TRUE(endsWithStatus(0)) << readFile(log);
+
+    ASSERT_TRUE(startProgram({"--window"}, x11.displayName, {"SDL_VIDEODRIVER=wayland"}));
+    EXPECT_TRUE(session.waitForWindowNode(appId, {"\"visible\":true"}, startSeconds))
+        << readFile(log);
+    EXPECT_EQ(x11.findWindow("Glimmerdale"), 0u) << "the window went to X11";
+    ASSERT_TRUE(session.typeKey("Escape"));
+    EXPECT_TRUE(endsWithStatus(0)) << readFile(log);
+}
+
+// What needs X11 is refused before anything connects, so no compositor need answer.
+class ProgramOnWaylandOnly : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ProgramOnWaylandOnly, RefusesTheOptionsThatNeedX11WithOneLine) {
+    const std::string directory = freshTempDirectory("wayland_refusal");
+    const std::string log = directory + "/program.log";
+    std::vector<std::string> command = {
+        "env", "-u", "DISPLAY", "WAYLAND_DISPLAY=wayland-9", programPath(), "--no-config"};
+    command.insert(command.end(), GetParam().begin(), GetParam().end());
+    ChildProcess program;
+    ASSERT_TRUE(startChild(program, command, directory, "", log));
+    ASSERT_TRUE(waitForExit(program, stepSeconds));
+    EXPECT_EQ(program.exitStatus, 2);
+    EXPECT_EQ(readFile(log),
+              "glimmerdale: --root and --window-id need an X11 display; this session offers only "
+              "Wayland\n");
+    std::filesystem::remove_all(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ProgramOnWaylandOnly,
+                         testing::Values(std::vector<std::string>{"--root"},
+                                         std::vector<std::string>{"--window-id", "0x400001"},
+                                         std::vector<std::string>{"--window", "--root"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& info) {
+                             return std::string(info.index == 0   ? "Root"
+                                                : info.index == 1 ? "WindowId"
+                                                                  : "RootAfterWindow");
+                         });
+
+}  // namespace
