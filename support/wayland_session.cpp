@@ -154,11 +154,16 @@ std::string enclosingObject(const std::string& json, std::size_t position) {
 }  // namespace
 
 WaylandSession::~WaylandSession() {
+    stop();
+}
+
+void WaylandSession::stop() {
     stopChild(heldKeyboard);
     stopChild(compositor);
     if (!runtimeDirectory.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(runtimeDirectory, ignored);
+        runtimeDirectory.clear();
     }
 }
 
@@ -217,9 +222,8 @@ bool WaylandSession::start(const std::string& logs, int width, int height, int s
     }
     // Without an input device the seat has no keyboard; a keyboard made only for one key would
     // come and go before a client had bound it, so one is held for the whole session. Its key,
-    // typed before any window exists, reaches none.
-    return startClient(heldKeyboard, {"wtype", "-k", "F24", "-s", "3600000"}, "",
-                       logDirectory + "/held-keyboard.log");
+    // typed before any window exists, reaches none, and later F24 is no key of the program's.
+    return holdKeyboard();
 }
 
 bool WaylandSession::lendFolder(const std::string& path) const {
@@ -258,8 +262,20 @@ bool WaylandSession::runClient(const std::vector<std::string>& command,
     return child.exitStatus == 0;
 }
 
-bool WaylandSession::typeKey(const std::string& key) const {
-    return runClient({"wtype", "-k", key});
+bool WaylandSession::typeKey(const std::string& key) {
+    if (!runClient({"wtype", "-k", key})) {
+        return false;
+    }
+    // When a virtual keyboard goes, sway keeps no keyboard with a keymap on the seat, and a client
+    // that binds the seat's keyboard then gets its modifiers without a keymap, which SDL 2.26
+    // does not survive; a keyboard held anew is the seat's again.
+    stopChild(heldKeyboard);
+    return holdKeyboard();
+}
+
+bool WaylandSession::holdKeyboard() {
+    return startClient(heldKeyboard, {"wtype", "-k", "F24", "-s", "3600000"}, "",
+                       logDirectory + "/held-keyboard.log");
 }
 
 bool WaylandSession::screenshot(RgbImage& image) const {

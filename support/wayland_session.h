@@ -25,6 +25,8 @@ class WaylandSession {
     // Starts sway with an output of width x height (its mode) at scale, and a keyboard held on the
     // seat for the keys typed later. Logs go into logDirectory.
     bool start(const std::string& logDirectory, int width, int height, int scale = 1);
+    // Ends the compositor and everything the session holds; the destructor does it too.
+    void stop();
 
     // Gives the session's user the folder, so that the program run as that user may write there.
     bool lendFolder(const std::string& path) const;
@@ -39,7 +41,7 @@ class WaylandSession {
     bool runClient(const std::vector<std::string>& command, const std::string& logPath = "") const;
 
     // Types the key (an XKB key name: "p", "Escape", "F1") into the window with the focus.
-    bool typeKey(const std::string& key) const;
+    bool typeKey(const std::string& key);
     // The whole output as on the screen, through grim.
     bool screenshot(RgbImage& image) const;
     // The compositor's view of the window whose app id is appId, as sway's tree tells it with its
@@ -54,6 +56,8 @@ class WaylandSession {
     std::string runtimeDirectory;
 
   private:
+    // Starts the keyboard held on the seat, which types F24 as it comes.
+    bool holdKeyboard();
     std::string logDirectory;
     ChildProcess compositor;
     ChildProcess heldKeyboard;  // a virtual keyboard kept on the seat for the whole session

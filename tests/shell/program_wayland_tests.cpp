@@ -39,6 +39,7 @@ class ProgramOnWayland : public testing::Test {
     }
     void TearDown() override {
         stopChild(program);
+        session.stop();
         if (!HasFailure()) {
             std::filesystem::remove_all(logDirectory);
         }
@@ -130,6 +131,41 @@ TEST_F(ProgramOnWayland, WithOnlyWaylandShowsItsWindowDrawnSymmetricWithAppIdAnd
     EXPECT_LT(mirrorDifference(boxBlur(screen, 1)), 0.1 * aside) << "not mirror-symmetric";
     ASSERT_TRUE(session.typeKey("Escape"));
     EXPECT_TRUE(endsWithStatus(0)) << readFile(log);
+}
+
+// The desktop's call on the session bus comes as on X11, beside the compositor's inhibitor. The
+// bus and its monitor run as the session's user, whom alone a session bus lets in.
+TEST_F(ProgramOnWayland, HoldsTheScreenSaverOffThroughTheSessionBusToo) {
+    START_SESSION(1024, 768);
+    ChildProcess bus;
+    const std::string socket = session.runtimeDirectory + "/bus";
+    const std::string address = "unix:path=" + socket;
+    ASSERT_TRUE(
+        session.startClient(bus, {"dbus-daemon", "--session", "--nofork", "--address=" + address},
+                            "", logDirectory + "/bus.log"));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }, stepSeconds));
+    ChildProcess monitor;
+    const std::string calls = logDirectory + "/calls.log";
+    ASSERT_TRUE(session.startClient(monitor,
+                                    {"dbus-monitor", "interface='org.freedesktop.ScreenSaver'"}, "",
+                                    calls, "", {"DBUS_SESSION_BUS_ADDRESS=" + address}));
+    ASSERT_TRUE(waitUntil([&] { return readFile(calls).find("NameAcquired") != std::string::npos; },
+                          stepSeconds));
+    ASSERT_TRUE(startProgram({"--window"}, "", {"DBUS_SESSION_BUS_ADDRESS=" + address}));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return readFile(calls).find(
+                       "member=Inhibit\n   string \"Glimmerdale\"\n"
+                       "   string \"Showing a kaleidoscope\"") != std::string::npos;
+        },
+        startSeconds))
+        << readFile(calls);
+    EXPECT_TRUE(session.waitForWindowNode(appId, {"\"inhibit_idle\":true"}, startSeconds))
+        << session.windowNode(appId);
+    ASSERT_TRUE(session.typeKey("Escape"));
+    EXPECT_TRUE(endsWithStatus(0)) << readFile(log);
+    stopChild(monitor);
+    stopChild(bus);
 }
 
 TEST_F(ProgramOnWayland, F1SwitchesFromTheEmulatedFullScreenModeToAWindowAndEscapeEnds) {
