@@ -194,6 +194,21 @@ TEST_F(ProgramOnWayland, F1SwitchesFromTheEmulatedFullScreenModeToAWindowAndEsca
     EXPECT_TRUE(endsWithStatus(0)) << readFile(log);
 }
 
+// Where SDL draws the window's decorations itself (a compositor without server-side ones, or
+// asked to prefer them, as here) it does so through libdecor and its cairo plugin.
+TEST_F(ProgramOnWayland, DecoratesThroughLibdecorsCairoPluginWhereSdlDrawsTheFrame) {
+    START_SESSION(1024, 768);
+    ASSERT_TRUE(startProgram({"--window"}, "", {"SDL_VIDEO_WAYLAND_PREFER_LIBDECOR=1"}));
+    ASSERT_TRUE(session.waitForWindowNode(appId, {"\"visible\":true"}, startSeconds))
+        << readFile(log);
+    const std::string maps = readFile("/proc/" + std::to_string(program.pid) + "/maps");
+    EXPECT_NE(maps.find("libdecor-0.so"), std::string::npos) << "libdecor is not loaded";
+    EXPECT_NE(maps.find("libdecor-cairo.so"), std::string::npos)
+        << "libdecor's cairo plugin is not loaded";
+    ASSERT_TRUE(session.typeKey("Escape"));
+    EXPECT_TRUE(endsWithStatus(0)) << readFile(log);
+}
+
 // On an output scaled by 2 the window of 640 x 480 points has 1280 x 960 pixels, and the view is
 // drawn at those, not at the points and blown up by the compositor.
 TEST_F(ProgramOnWayland, OnAScaledOutputDrawsAtTheOutputsPixels) {
