@@ -100,33 +100,35 @@ class ProgramOnWayland : public testing::Test {
 
 TEST_F(ProgramOnWayland, WithOnlyWaylandShowsItsWindowDrawnSymmetricWithAppIdAndIdleInhibitor) {
     START_SESSION(1024, 768);
-    // A frame a second, so that the screenshot and the snapshot hold the same frame most times.
-    ASSERT_TRUE(startProgram({"--window", "--max-fps", "1"}));
+    ASSERT_TRUE(startProgram({"--window"}));
     ASSERT_TRUE(session.waitForWindowNode(appId, {"\"inhibit_idle\":true", "\"visible\":true"},
                                           startSeconds))
         << "no window with the app id " << appId << " holding the idle inhibitor:\n"
         << session.windowNode(appId) << "\n"
         << readFile(log);
-    // sway tiles the window over its whole output. The screen may still show the frame of the
-    // first, smaller view, or a frame may come between the snapshot and the screenshot: at a frame
-    // a second, one of a few tries holds the same frame in both.
-    RgbImage snapshot;
+    // Paused, the picture holds still on the screen, so that the screenshot and the snapshot hold
+    // one frame however slowly the machine takes them; sway tiles the window over its output.
+    ASSERT_TRUE(session.typeKey("space"));
     RgbImage screen;
-    double fromSnapshot = 0.0;
-    double aside = 0.0;
-    bool same = false;
-    for (int attempt = 1; attempt <= 5 && !same; ++attempt) {
-        ASSERT_TRUE(snapshotNamed("snap_1024_x_768_" + std::to_string(attempt) + ".png", snapshot))
-            << readFile(log);
-        ASSERT_TRUE(session.screenshot(screen));
-        ASSERT_EQ(screen.width, 1024);
-        ASSERT_EQ(screen.height, 768);
-        aside = meanDifference(snapshot, snapshot, 12);
-        fromSnapshot = meanDifference(snapshot, screen);
-        same = fromSnapshot < 0.05 * aside;
-    }
-    ASSERT_TRUE(same) << "the snapshot is not the screen: " << fromSnapshot << " against " << aside
-                      << " for the picture moved aside";
+    RgbImage before;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            before = screen;
+            return session.screenshot(screen) && screen.width == before.width &&
+                   screen.height == before.height && meanDifference(screen, before) == 0.0;
+        },
+        stepSeconds))
+        << "the paused picture does not hold still";
+    ASSERT_EQ(screen.width, 1024);
+    ASSERT_EQ(screen.height, 768);
+    RgbImage snapshot;
+    ASSERT_TRUE(snapshotNamed("snap_1024_x_768_1.png", snapshot)) << readFile(log);
+    const double aside = meanDifference(snapshot, snapshot, 12);
+    const double fromScreen = meanDifference(snapshot, screen);
+    // Drawn again at the clock's last reading, the snapshot is the frame on the screen but for
+    // the rounding of a few pixels.
+    EXPECT_LT(fromScreen, 0.02 * aside) << "the snapshot is not the screen: " << fromScreen
+                                        << " against " << aside << " for the picture moved aside";
     EXPECT_GT(aside, 10.0) << "a picture without detail shows nothing";
     EXPECT_LT(mirrorDifference(boxBlur(screen, 1)), 0.1 * aside) << "not mirror-symmetric";
     ASSERT_TRUE(session.typeKey("Escape"));
