@@ -48,11 +48,15 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-// The environment of the process with the session's own variables in place of the caller's.
+// The environment of the process with the session's own variables, and those given, in place of
+// the caller's.
 std::vector<std::string> clientEnvironment(const std::vector<std::string>& variables) {
-    const std::vector<std::string> replaced = {
+    std::vector<std::string> replaced = {
         "DISPLAY=",  "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "HOME=",
         "SWAYSOCK=", "I3SOCK=",          "WAYLAND_SOCKET=",  "SDL_VIDEODRIVER="};
+    for (const std::string& variable : variables) {
+        replaced.push_back(variable.substr(0, variable.find('=') + 1));
+    }
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;

@@ -5,6 +5,7 @@
 // both displays offered the run stays on X11 unless SDL_VIDEODRIVER asks for Wayland.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,7 +62,16 @@ class ProgramOnWayland : public testing::Test {
                       const std::vector<std::string>& variables = {}) {
         std::vector<std::string> command = {programPath(), "--no-config"};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return session.startClient(program, command, directory, log, x11Display, variables);
+        // SDL 2.26's Wayland driver keeps an xkb state, a compose state and a proxy for every
+        // keymap the seat sends (a new one for each of wtype's keyboards), and a few blocks of its
+        // own and of a module it unloads, none of them on a stack that passes through the program;
+        // in the sanitizer pass the program on Wayland keeps AddressSanitizer's and
+        // UndefinedBehaviorSanitizer's checks but not the leak check at its exit.
+        std::vector<std::string> all = variables;
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        all.push_back(std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") +
+                      (sanitizer != nullptr && *sanitizer != '\0' ? ":" : "") + "detect_leaks=0");
+        return session.startClient(program, command, directory, log, x11Display, all);
     }
 
     // Presses P and gives the snapshot it wrote under its expected name.
