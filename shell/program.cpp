@@ -18,6 +18,7 @@
 #include "scene/random.h"
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
+#include "shell/command_line.h"
 #include "shell/frame_pacer.h"
 #include "shell/gl_window.h"
 #include "shell/own_window_surface.h"
@@ -222,8 +223,10 @@ void runSurfaces(Surface& surface, const RunOptions& options) {
 }
 
 bool registerWindowClass(const Application& application) {
-    // SDL takes the X11 class name from here; a constant of the program, not a setting.
+    // SDL takes the X11 class name and the Wayland app id from here; a constant of the program,
+    // not a setting.
     setenv("SDL_VIDEO_X11_WMCLASS", application.className, 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", application.className, 1);
     setPlatformVideoHints();
     // The program's own handlers answer SIGTERM, SIGINT and SIGHUP (shell/termination_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -263,6 +266,9 @@ void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer) {
 int runProgram(const RunOptions& options) {
     if (!options.displayName.empty()) {
         useDisplayNamed(options.displayName.c_str());
+    }
+    if (!choosePlatform(options)) {
+        return commandLineMisused;
     }
     SnapshotWriter snapshots;
     Application application = {};
