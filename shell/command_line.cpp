@@ -343,6 +343,8 @@ const CommandLineOption commandLineOptions[] = {
     flag("pictures", 0, "show the photographs in your Pictures folder", showPicturesFolder),
     photoOrder("order", "ORDER", "an order is", &RunOptions::photoOrder,
                "show the photographs in ORDER: shuffle, name or date"),
+    wholeNumber("seed", "N", 0, INT_MAX, "a seed is", &RunOptions::seed,
+                "seed the run with N, the same run every time"),
     settingsFile("config", "FILE", "read the settings from FILE instead of the usual file"),
     flag("no-config", 0, "read no settings file", readNoSettings),
 };

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -89,7 +88,7 @@ std::unique_ptr<PhotoSupply> findPhotographs(const RunOptions& options) {
         return std::make_unique<PhotoSupply>(std::vector<std::string>{}, false);
     }
     std::vector<std::string> files = findPhotoFiles(options.picturePaths);
-    seedRandom(unsigned(std::time(nullptr) % 256));
+    seedRandom(sceneSeed());
     orderPhotoFiles(files, options.photoOrder, nextRandom);
     return std::make_unique<PhotoSupply>(std::move(files));
 }
@@ -159,6 +158,9 @@ void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer) {
 }
 
 int runProgram(const RunOptions& options) {
+    if (options.seed >= 0) {
+        fixSceneSeed(unsigned(options.seed));
+    }
     if (!options.displayName.empty()) {
         useDisplayNamed(options.displayName.c_str());
     }

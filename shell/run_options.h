@@ -22,4 +22,5 @@ struct RunOptions {
     float renderScale = 0.0f;            // 0: automatic; otherwise 0.25 to 1
     std::vector<std::string> picturePaths;  // user photos and folders; empty: the built-in pictures
     PhotoOrder photoOrder = PhotoOrder::Shuffle;  // the order the photographs are shown in
+    int seed = -1;  // the scenes' and the shuffle's seed; -1: from the clock, new for each run
 };
