@@ -18,6 +18,7 @@
 #include "shell/gl_window.h"
 #include "shell/own_window_surface.h"
 #include "shell/platform.h"
+#include "shell/recorder_surface.h"
 #include "shell/run_options.h"
 #include "shell/run_start.h"
 #include "shell/software_threads.h"
@@ -34,6 +35,9 @@ constexpr std::int64_t longestWait = 50000000;  // ns
 
 // The one place that chooses what the run draws on.
 std::unique_ptr<Surface> makeRunSurface(Application& application) {
+    if (!application.options->recordPath.empty()) {
+        return makeRecorderSurface(*application.options);
+    }
     if (application.options->drawIntoForeignWindow) {
         return makeForeignWindowSurface(*application.options);
     }
@@ -59,6 +63,9 @@ void runFrames(Surface& surface, Scene& scene, const RunOptions& options) {
     FramePacer pacer = {};
     pacer.start(surface.refreshRate(), monotonicCounter());
     pacer.capRate(options.maxFramesPerSecond);
+    if (!surface.pacesFrames()) {
+        pacer.stop();
+    }
     for (;;) {
         SurfaceTurn turn = surface.takeEvent(false);
         if (turn == SurfaceTurn::idle && !surface.visible()) {
@@ -183,6 +190,11 @@ int runProgram(const RunOptions& options) {
     int status = 0;
     if (!surface->prepare(status)) {
         return status;
+    }
+    if (!surface->usesVideoSystem()) {
+        runSurfaces(*surface, options);
+        surface->finish();
+        return surface->exitStatus();
     }
     if (!registerWindowClass(application)) {
         // Without a display no box can be shown either: one line says so.
