@@ -36,10 +36,17 @@ void chooseEncoderOptions(const RecordingFormat& format, int quality, AVCodecCon
     if (std::strcmp(format.encoder, "libx264") == 0) {
         av_dict_set(options, "preset", "veryfast", 0);
         av_dict_set(options, "crf", crf, 0);
+    } else if (std::strcmp(format.encoder, "png") == 0) {
+        // Frames for an editor are large and many: zlib's fastest level, each frame on a thread
+        // of its own.
+        codec->compression_level = 1;
+        codec->thread_count = 0;
+        codec->thread_type = FF_THREAD_FRAME;
     } else if (std::strcmp(format.encoder, "libsvtav1") == 0) {
-        // SVT-AV1 writes its banner to standard error itself, not through the libraries' log;
-        // its own variable keeps it to errors, unless the user has set it.
-        setenv("SVT_LOG", "1", 0);
+        // SVT-AV1 writes its banner and its words on an abandoned stream to standard error
+        // itself, not through the libraries' log; its own variable keeps it to fatal errors,
+        // unless the user has set it. The sink's one line tells a refusal.
+        setenv("SVT_LOG", "0", 0);
         codec->bit_rate = 0;  // constant quality: no bit rate of its own
         av_dict_set(options, "crf", crf, 0);
         av_dict_set(options, "preset", "10", 0);
@@ -52,11 +59,20 @@ struct Encoder {
     SwsContext* scaler = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    int width = 0;    // pixels
-    int height = 0;   // pixels
-    long frames = 0;  // frames sent so far: the next one's time stamp
+    int width = 0;         // pixels
+    int height = 0;        // pixels
+    long frames = 0;       // frames sent so far: the next one's time stamp
+    bool drained = false;  // the end of the stream has been sent
 
     ~Encoder() {
+        // SVT-AV1 waits for ever in its release for the end of a stream that was never sent:
+        // an abandoned recording is drained, its packets dropped.
+        if (codec != nullptr && avcodec_is_open(codec) && !drained &&
+            avcodec_send_frame(codec, nullptr) >= 0) {
+            while (packet != nullptr && avcodec_receive_packet(codec, packet) >= 0) {
+                av_packet_unref(packet);
+            }
+        }
         av_packet_free(&packet);
         av_frame_free(&frame);
         sws_freeContext(scaler);
@@ -217,6 +233,7 @@ class VideoFileSink : public FrameSink {
     // The frame to the encoder, null to drain it, and whatever it gives into the container.
     bool send(const AVFrame* frame, std::string& error) {
         int sent = avcodec_send_frame(encoder.codec, frame);
+        encoder.drained = encoder.drained || frame == nullptr;
         if (sent < 0) {
             error = "the encoder failed: " + libraryReason(sent);
             return false;
@@ -293,7 +310,7 @@ class PngFramesSink : public FrameSink {
         return written;
     }
 
-    bool finish(std::string&) override { return true; }
+    bool finish(std::string& error) override { return send(nullptr, error); }
 
     // Every frame of the recording goes, not only the one that failed: a failed recording leaves
     // no file.
@@ -305,20 +322,32 @@ class PngFramesSink : public FrameSink {
     }
 
   private:
-    bool encodeFrame(std::string& error) {
-        const std::string file = frameFileName(pattern, encoder.frames - 1);
-        int outcome = avcodec_send_frame(encoder.codec, encoder.frame);
-        if (outcome >= 0) {
+    bool encodeFrame(std::string& error) { return send(encoder.frame, error); }
+
+    // The frame to the encoder, null to drain it; each picture it gives, one frame's file,
+    // is named by its time stamp, the frame's number: the encoder's threads work on several
+    // frames at once and give them back later.
+    bool send(const AVFrame* frame, std::string& error) {
+        int outcome = avcodec_send_frame(encoder.codec, frame);
+        encoder.drained = encoder.drained || frame == nullptr;
+        while (outcome >= 0) {
             outcome = avcodec_receive_packet(encoder.codec, encoder.packet);
+            if (outcome < 0) {
+                break;
+            }
+            const std::string file = frameFileName(pattern, long(encoder.packet->pts));
+            const bool stored =
+                store(file, encoder.packet->data, std::size_t(encoder.packet->size), error);
+            av_packet_unref(encoder.packet);
+            if (!stored) {
+                return false;
+            }
         }
-        if (outcome < 0) {
+        if (outcome != AVERROR(EAGAIN) && outcome != AVERROR_EOF) {
             error = "the PNG encoder failed: " + libraryReason(outcome);
             return false;
         }
-        const bool stored =
-            store(file, encoder.packet->data, std::size_t(encoder.packet->size), error);
-        av_packet_unref(encoder.packet);
-        return stored;
+        return true;
     }
 
     bool store(const std::string& file, const std::uint8_t* bytes, std::size_t size,

@@ -88,7 +88,11 @@ TEST_F(FrameSinkTest, AnAbandonedRecordingLeavesNoFile) {
         std::string error;
         std::unique_ptr<FrameSink> sink = openFrameSink(folder + "/" + name, format, shape, error);
         ASSERT_NE(sink, nullptr) << error;
-        ASSERT_TRUE(sink->write(greyFrame(128).data(), error)) << error;
+        // A few frames, and enough that an encoder working on several at once has given some
+        // back; SVT-AV1 must still be let go of without a stream's end.
+        for (int i = 0; i < 64 && (i < 3 || files().empty()); ++i) {
+            ASSERT_TRUE(sink->write(greyFrame(std::uint8_t(2 * i)).data(), error)) << error;
+        }
         EXPECT_FALSE(files().empty()) << "something is being written";
         sink->abandon();
         EXPECT_EQ(files(), std::vector<std::string>{});
