@@ -26,9 +26,11 @@ struct SinkTimes {
 class FrameSink {
   public:
     virtual ~FrameSink() = default;
-    // One frame: width x height RGBA pixels, the bottom row first, as glReadPixels gives them.
-    // False with the reason once the frame cannot be written; the sink takes no more after.
-    virtual bool write(const std::uint8_t* rgba, std::string& error) = 0;
+    // One frame: width x height pixels of 4 bytes, blue, green, red and alpha, the bottom row
+    // first, as glReadPixels gives them in GL_BGRA, the order a software renderer keeps them in
+    // and so the cheapest to read back. False with the reason once the frame cannot be written;
+    // the sink takes no more after.
+    virtual bool write(const std::uint8_t* bgra, std::string& error) = 0;
     // Every frame written: the encoder is drained, the file made whole and given its name.
     virtual bool finish(std::string& error) = 0;
     // Removes whatever was written, after a failure.

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr RecordingFormat mp4Format = {RecordingContainer::Mp4, "mp4", "libx264", "h264", 18, 51};
+constexpr RecordingFormat mp4Format = {RecordingContainer::Mp4, "mp4", "libx264", "h264", 17, 51};
 constexpr RecordingFormat matroskaFormat = {
-    RecordingContainer::Matroska, "matroska", "libx264", "h264", 18, 51};
+    RecordingContainer::Matroska, "matroska", "libx264", "h264", 17, 51};
 // AV1 rather than VP9: SVT-AV1 at its fast presets encodes faster than libvpx's VP9 in its
 // real-time mode, to files half the size at the same PSNR (figures in bench/README.md).
 constexpr RecordingFormat webmFormat = {

@@ -34,7 +34,7 @@ void chooseEncoderOptions(const RecordingFormat& format, int quality, AVCodecCon
     char crf[16];
     std::snprintf(crf, sizeof crf, "%d", quality);
     if (std::strcmp(format.encoder, "libx264") == 0) {
-        av_dict_set(options, "preset", "veryfast", 0);
+        av_dict_set(options, "preset", "superfast", 0);
         av_dict_set(options, "crf", crf, 0);
     } else if (std::strcmp(format.encoder, "png") == 0) {
         // Frames for an editor are large and many: zlib's fastest level, each frame on a thread
@@ -117,9 +117,9 @@ struct Encoder {
                     " refused the recording: " + libraryReason(opened);
             return false;
         }
-        // From GL's full-range RGB to the encoder's pixels, by the ITU-R BT.601 matrix that the
+        // From GL's full-range colours to the encoder's pixels, by the ITU-R BT.601 matrix that the
         // stream's colour tags name.
-        scaler = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, pixels,
+        scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, pixels,
                                 SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
         frame = av_frame_alloc();
         packet = av_packet_alloc();
@@ -139,10 +139,10 @@ struct Encoder {
 
     // GL's bottom row first becomes the picture's top row: the source is read from its last row
     // with a negative stride.
-    void convert(const std::uint8_t* rgba) {
+    void convert(const std::uint8_t* bgra) {
         av_frame_make_writable(frame);
         const int stride = width * 4;
-        const std::uint8_t* top = rgba + std::size_t(height - 1) * std::size_t(stride);
+        const std::uint8_t* top = bgra + std::size_t(height - 1) * std::size_t(stride);
         const std::uint8_t* const source[1] = {top};
         const int sourceStride[1] = {-stride};
         sws_scale(scaler, source, sourceStride, 0, height, frame->data, frame->linesize);
@@ -192,9 +192,9 @@ class VideoFileSink : public FrameSink {
         return checked(header, error);
     }
 
-    bool write(const std::uint8_t* rgba, std::string& error) override {
+    bool write(const std::uint8_t* bgra, std::string& error) override {
         const std::int64_t started = threadProcessorTime();
-        encoder.convert(rgba);
+        encoder.convert(bgra);
         const std::int64_t converted = threadProcessorTime();
         times.conversion += converted - started;
         const bool written = send(encoder.frame, error);
@@ -300,9 +300,9 @@ class PngFramesSink : public FrameSink {
         return encoder.open(format, shape, AV_PIX_FMT_RGB24, false, error);
     }
 
-    bool write(const std::uint8_t* rgba, std::string& error) override {
+    bool write(const std::uint8_t* bgra, std::string& error) override {
         const std::int64_t started = threadProcessorTime();
-        encoder.convert(rgba);
+        encoder.convert(bgra);
         const std::int64_t converted = threadProcessorTime();
         times.conversion += converted - started;
         const bool written = encodeFrame(error);

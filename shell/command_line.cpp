@@ -408,7 +408,7 @@ const CommandLineOption commandLineOptions[] = {
     wholeNumber("seconds", "S", 1, 86400, "a recording's length is", &RunOptions::recordSeconds,
                 "a recording's seconds of video ({range}; 60)"),
     wholeNumber("quality", "N", 0, 63, "a quality is", &RunOptions::recordQuality,
-                "a recording's CRF, 0 best ({range}; H.264 23, AV1 35)"),
+                "a recording's CRF, 0 best ({range}; H.264 17, AV1 30)"),
     wholeNumber("seed", "N", 0, INT_MAX, "a seed is", &RunOptions::seed,
                 "seed the run with N, the same run every time"),
     settingsFile("config", "FILE", "read the settings from FILE instead of the usual file"),

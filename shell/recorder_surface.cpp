@@ -152,7 +152,7 @@ class RecorderSurface : public Surface {
         }
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, buffer);
         pipeline->submit();
         ++recordedFrame;
         showProgress(false);
