@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -127,13 +127,7 @@ class RecorderSurface : public Surface {
         if (interrupted || failed || recordedFrame >= totalFrames) {
             return SurfaceTurn::ended;
         }
-        // The frame that takes the next photograph's first texels waits for the worker to have
-        // it, as a fast machine would have it already.
-        PhotoZoomEffect* effect = currentEffect;
-        if (scene != nullptr && scene->photos != nullptr && effect != nullptr &&
-            effect->asksForNextPhoto()) {
-            scene->photos->waitUntilNextReady();
-        }
+        takeNextPhotoWhole();
         return SurfaceTurn::idle;
     }
 
@@ -188,6 +182,29 @@ class RecorderSurface : public Surface {
     int exitStatus() const override { return status; }
 
   private:
+    // The next photograph's texture is made before the frame, whole. The frame that would take
+    // its first texels waits for the worker to have it, as a fast machine would have it already;
+    // and where the program on a screen sends the texels a piece a frame, so that no frame
+    // stutters, a recording has no screen to keep smooth, and at a low frame rate the pieces
+    // would take far longer in scene time than on the screen. The texture a tile has given up
+    // goes first, as it would in this frame's update.
+    void takeNextPhotoWhole() {
+        PhotoZoomEffect* effect = currentEffect;
+        if (scene == nullptr || scene->photos == nullptr || effect == nullptr) {
+            return;
+        }
+        if (effect->retired.texture != 0) {
+            effect->advanceIncomingPhoto(SIZE_MAX);
+        }
+        if (effect->asksForNextPhoto() && !scene->photos->waitUntilNextReady()) {
+            return;  // none can come
+        }
+        // Begun, then finished in one go.
+        for (int step = 0; step < 2 && !effect->incoming.complete; ++step) {
+            effect->advanceIncomingPhoto(SIZE_MAX);
+        }
+    }
+
     void showProgress(bool last) {
         if (!terminal) {
             return;

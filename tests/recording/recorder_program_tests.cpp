@@ -444,4 +444,49 @@ TEST_F(RecorderProgram, ARecordingOfPhotographsShowsTheirHues) {
     }
 }
 
+double blueShare(const std::vector<std::uint8_t>& rgb) {
+    const std::array<double, 12> bins = hueHistogram(rgb);
+    return bins[7] + bins[8] + bins[9];
+}
+
+// Fifty seconds at two frames a second: the fifth photograph, blue after four greens in the order
+// of their names, comes in as the last tile restarts after 30 s and fills the view by the end. Its
+// texture is made a piece a frame and each frame that asks the supply for it waits until the worker
+// has it, so two runs with the same seed give the same files byte for byte, the change of
+// photograph included.
+TEST_F(RecorderProgram, TheSameSeedGivesTheSameFramesAcrossAChangeOfPhotograph) {
+    const std::string photos = folder + "/photos";
+    ASSERT_EQ(mkdir(photos.c_str(), 0755), 0);
+    const Rgba hues[] = {{40, 200, 60, 255},
+                         {90, 220, 40, 255},
+                         {30, 160, 110, 255},
+                         {60, 240, 90, 255},
+                         {40, 60, 230, 255}};
+    for (int i = 0; i < 5; ++i) {
+        const Rgba& h = hues[i];
+        const RgbaPicture picture = quarteredPicture(512, 512, {h, h, h, h});
+        ASSERT_TRUE(writeFileBytes(photos + "/photo" + std::to_string(i) + ".jpg",
+                                   encodePhotoJpeg(picture, JpegOptions{})));
+    }
+    for (const char* run : {"a", "b"}) {
+        ASSERT_EQ(mkdir((folder + "/" + run).c_str(), 0755), 0);
+        const Outcome outcome =
+            record({"--record", folder + "/" + run + "/%03d.png", "--size", "96x64", "--fps", "2",
+                    "--seconds", "50", "--seed", "3", "--order", "name", photos});
+        ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    }
+    const std::vector<std::string> files = entries(folder + "/a");
+    ASSERT_EQ(files.size(), 100u);
+    ASSERT_EQ(entries(folder + "/b"), files);
+    for (const std::string& file : files) {
+        EXPECT_EQ(readText(folder + "/a/" + file), readText(folder + "/b/" + file)) << file;
+    }
+    RgbImage first;
+    RgbImage last;
+    ASSERT_TRUE(decodePng(folder + "/a/" + files.front(), first));
+    ASSERT_TRUE(decodePng(folder + "/a/" + files.back(), last));
+    EXPECT_LT(blueShare(std::vector<std::uint8_t>(first.pixels.begin(), first.pixels.end())), 0.01);
+    EXPECT_GT(blueShare(std::vector<std::uint8_t>(last.pixels.begin(), last.pixels.end())), 0.9);
+}
+
 }  // namespace
