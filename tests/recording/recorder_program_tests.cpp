@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -487,6 +488,48 @@ TEST_F(RecorderProgram, TheSameSeedGivesTheSameFramesAcrossAChangeOfPhotograph) 
     ASSERT_TRUE(decodePng(folder + "/a/" + files.back(), last));
     EXPECT_LT(blueShare(std::vector<std::uint8_t>(first.pixels.begin(), first.pixels.end())), 0.01);
     EXPECT_GT(blueShare(std::vector<std::uint8_t>(last.pixels.begin(), last.pixels.end())), 0.9);
+}
+
+// On a terminal the progress line is rewritten in place, the last time at 100%, and the summary
+// follows it on a line of its own.
+TEST_F(RecorderProgram, OnATerminalTheProgressLineIsRewrittenInPlace) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("DISPLAY");
+        const std::vector<std::string> arguments = recordingOf(folder + "/clip.mkv");
+        std::vector<char*> argv = {const_cast<char*>(GLIMMERDALE_PROGRAM)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(GLIMMERDALE_PROGRAM, argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[1024];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) {
+        shown.append(buffer, std::size_t(n));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+    const std::string last = "\r100%  60/60 frames  ";
+    const std::size_t at = shown.rfind(last);
+    ASSERT_NE(at, std::string::npos) << shown;
+    // Every progress line begins at the line's start and clears what a longer one left; the
+    // summary alone ends a line.
+    const std::size_t summary =
+        shown.find("glimmerdale: recorded 60 frames, 320x240, 2.0 s of video in ");
+    ASSERT_NE(summary, std::string::npos) << shown;
+    EXPECT_LT(at, summary);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+    EXPECT_GT(shown.find('\n'), summary);
+    EXPECT_NE(shown.find(" frames/s  ", at), std::string::npos);
+    EXPECT_NE(shown.find(" left\033[K", at), std::string::npos);
 }
 
 }  // namespace
