@@ -5,10 +5,10 @@
 //   summary line of `glimmerdale --record` run with no display, the built-in pictures, seed 5;
 // - the processor time per frame, split into drawing (Scene::draw and glFinish in an offscreen EGL
 //   context, llvmpipe's threads included), read-back (glReadPixels in GL_BGRA, as the recorder
-//   reads), conversion (libswscale to the encoder's pixels) and encoding (the encoder and the
-//   container, its threads included). The stages run one after another over the same frames, so
-//   that each one's processor time is its own: the frames are drawn and read back first, then
-//   converted and encoded from memory.
+//   reads), conversion (libswscale to the encoder's pixels, its threads included) and encoding
+//   (the encoder and the container, its threads included). The stages run one after another over
+//   the same frames, so that each one's processor time is its own: the frames are drawn and read
+//   back first, then converted and encoded from memory.
 //
 // Prints Markdown table rows. "record_bench [WxH...]" measures those sizes only; "split" among the
 // arguments leaves out the program's runs.
@@ -27,12 +27,17 @@
 
 #include "effects/create_effect.h"
 #include "effects/photo_zoom_effect.h"
+#include "recording/frame_converter.h"
 #include "recording/frame_sink.h"
 #include "recording/recording_format.h"
 #include "scene/random.h"
 #include "scene/scene.h"
 #include "support/manual_clock.h"
 #include "support/offscreen_gl.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
 
 namespace {
 
@@ -101,12 +106,32 @@ std::vector<std::vector<std::uint8_t>> drawFrames(const Size& size, int count, S
     return frames;
 }
 
-// Converts and encodes the frames into a file of the format; the sink's own thread times give
-// the conversion, the rest of the process's processor time is the encoder's.
+// Converts the frames alone, as the sinks do, for the conversion's processor time.
+void convertFrames(const std::vector<std::vector<std::uint8_t>>& frames, const Size& size,
+                   int pixelFormat, Split& split) {
+    FrameConverter converter;
+    std::string error;
+    if (!converter.open(size.width, size.height, pixelFormat, error)) {
+        std::fprintf(stderr, "record_bench: %s\n", error.c_str());
+        std::exit(1);
+    }
+    const double started = processSeconds();
+    for (const std::vector<std::uint8_t>& frame : frames) {
+        converter.convert(frame.data());
+    }
+    split.conversion = (processSeconds() - started) * 1000.0 / double(frames.size());
+}
+
+// Converts and encodes the frames into a file of the format: the sink's processor time less the
+// conversion's is the encoder's and the container's.
 void encodeFrames(const std::vector<std::vector<std::uint8_t>>& frames, const Size& size,
                   const char* name, Split& split) {
     RecordingFormat format = {};
     chooseRecordingFormat(name, format);
+    convertFrames(
+        frames, size,
+        format.container == RecordingContainer::PngFrames ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P,
+        split);
     char folder[] = "/tmp/record_bench_XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         std::exit(1);
@@ -128,12 +153,9 @@ void encodeFrames(const std::vector<std::vector<std::uint8_t>>& frames, const Si
     }
     sink->finish(error);
     const double total = processSeconds() - started;
-    const double conversion = double(sink->times.conversion) * 1e-9;
     sink.reset();
     std::system((std::string("rm -rf ") + folder).c_str());
-    const double count = double(frames.size());
-    split.conversion = conversion * 1000.0 / count;
-    split.encoding = (total - conversion) * 1000.0 / count;
+    split.encoding = total * 1000.0 / double(frames.size()) - split.conversion;
 }
 
 // The real program's summary line: "... (2.80x real time): FILE".

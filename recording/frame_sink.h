@@ -17,12 +17,6 @@ struct RecordingShape {
     int quality;  // constant rate factor; -1: the format's default
 };
 
-// Processor time the sink has spent, nanoseconds of the thread that writes.
-struct SinkTimes {
-    std::int64_t conversion;  // from GL's rows to the encoder's pixel format
-    std::int64_t encoding;    // the encoder and the container
-};
-
 class FrameSink {
   public:
     virtual ~FrameSink() = default;
@@ -35,14 +29,9 @@ class FrameSink {
     virtual bool finish(std::string& error) = 0;
     // Removes whatever was written, after a failure.
     virtual void abandon() = 0;
-
-    SinkTimes times = {};
 };
 
 // Opens the sink for path in its format, its temporary file made already, so that an unwritable
 // place or a missing encoder is told before anything is drawn. Null with the reason.
 std::unique_ptr<FrameSink> openFrameSink(const std::string& path, const RecordingFormat& format,
                                          const RecordingShape& shape, std::string& error);
-
-// The processor time of the calling thread, nanoseconds.
-std::int64_t threadProcessorTime();

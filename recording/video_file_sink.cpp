@@ -1,5 +1,5 @@
 // The sinks through FFmpeg's libraries: a video file (H.264 in MP4 or Matroska, AV1 in WebM), and
-// PNG frames, one file each. libswscale converts GL's rows, bottom row first, with its SIMD code.
+// PNG frames, one file each; recording/frame_converter turns GL's rows into the encoder's pixels.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,17 +7,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "recording/frame_converter.h"
 #include "recording/frame_sink.h"
 #include "recording/temporary_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -56,8 +54,7 @@ void chooseEncoderOptions(const RecordingFormat& format, int quality, AVCodecCon
 // Converts and encodes; the parts both sinks share.
 struct Encoder {
     AVCodecContext* codec = nullptr;
-    SwsContext* scaler = nullptr;
-    AVFrame* frame = nullptr;
+    FrameConverter converter;
     AVPacket* packet = nullptr;
     int width = 0;         // pixels
     int height = 0;        // pixels
@@ -74,8 +71,6 @@ struct Encoder {
             }
         }
         av_packet_free(&packet);
-        av_frame_free(&frame);
-        sws_freeContext(scaler);
         avcodec_free_context(&codec);
     }
 
@@ -117,36 +112,17 @@ struct Encoder {
                     " refused the recording: " + libraryReason(opened);
             return false;
         }
-        // From GL's full-range colours to the encoder's pixels, by the ITU-R BT.601 matrix that the
-        // stream's colour tags name.
-        scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, pixels,
-                                SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-        frame = av_frame_alloc();
         packet = av_packet_alloc();
-        if (scaler == nullptr || frame == nullptr || packet == nullptr) {
-            error = "FFmpeg's libraries cannot convert frames of this size";
+        if (packet == nullptr) {
+            error = "out of memory for a packet";
             return false;
         }
-        frame->format = pixels;
-        frame->width = width;
-        frame->height = height;
-        if (av_frame_get_buffer(frame, 0) < 0) {
-            error = "out of memory for a frame";
-            return false;
-        }
-        return true;
+        return converter.open(width, height, pixels, error);
     }
 
-    // GL's bottom row first becomes the picture's top row: the source is read from its last row
-    // with a negative stride.
     void convert(const std::uint8_t* bgra) {
-        av_frame_make_writable(frame);
-        const int stride = width * 4;
-        const std::uint8_t* top = bgra + std::size_t(height - 1) * std::size_t(stride);
-        const std::uint8_t* const source[1] = {top};
-        const int sourceStride[1] = {-stride};
-        sws_scale(scaler, source, sourceStride, 0, height, frame->data, frame->linesize);
-        frame->pts = frames++;
+        converter.convert(bgra);
+        converter.picture->pts = frames++;
     }
 };
 
@@ -193,13 +169,8 @@ class VideoFileSink : public FrameSink {
     }
 
     bool write(const std::uint8_t* bgra, std::string& error) override {
-        const std::int64_t started = threadProcessorTime();
         encoder.convert(bgra);
-        const std::int64_t converted = threadProcessorTime();
-        times.conversion += converted - started;
-        const bool written = send(encoder.frame, error);
-        times.encoding += threadProcessorTime() - converted;
-        return written;
+        return send(encoder.converter.picture, error);
     }
 
     bool finish(std::string& error) override {
@@ -301,13 +272,8 @@ class PngFramesSink : public FrameSink {
     }
 
     bool write(const std::uint8_t* bgra, std::string& error) override {
-        const std::int64_t started = threadProcessorTime();
         encoder.convert(bgra);
-        const std::int64_t converted = threadProcessorTime();
-        times.conversion += converted - started;
-        const bool written = encodeFrame(error);
-        times.encoding += threadProcessorTime() - converted;
-        return written;
+        return encodeFrame(error);
     }
 
     bool finish(std::string& error) override { return send(nullptr, error); }
@@ -322,7 +288,7 @@ class PngFramesSink : public FrameSink {
     }
 
   private:
-    bool encodeFrame(std::string& error) { return send(encoder.frame, error); }
+    bool encodeFrame(std::string& error) { return send(encoder.converter.picture, error); }
 
     // The frame to the encoder, null to drain it; each picture it gives, one frame's file,
     // is named by its time stamp, the frame's number: the encoder's threads work on several
@@ -415,10 +381,4 @@ std::unique_ptr<FrameSink> openFrameSink(const std::string& path, const Recordin
         return nullptr;
     }
     return sink;
-}
-
-std::int64_t threadProcessorTime() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
