@@ -23,6 +23,7 @@
 #include "shell/gl_window.h"
 #include "shell/own_window_surface.h"
 #include "shell/platform.h"
+#include "shell/recorder_surface.h"
 #include "shell/run_options.h"
 #include "shell/run_start.h"
 #include "shell/scene_turn.h"
@@ -40,6 +41,9 @@ constexpr std::int64_t longestWait = 50000000;  // ns
 
 // The one place that chooses what the run draws on.
 std::unique_ptr<Surface> makeRunSurface(Application& application) {
+    if (!application.options->recordPath.empty()) {
+        return makeRecorderSurface(*application.options);
+    }
     if (application.options->drawIntoForeignWindow) {
         return makeForeignWindowSurface(*application.options);
     }
@@ -118,6 +122,9 @@ void runFrames(Surface& surface, std::vector<RunView>& views, const RunOptions& 
     FramePacer pacer = {};
     pacer.start(surface.refreshRate(), monotonicCounter());
     pacer.capRate(options.maxFramesPerSecond);
+    if (!surface.pacesFrames()) {
+        pacer.stop();
+    }
     for (;;) {
         SurfaceTurn turn = surface.takeEvent(false);
         if (turn == SurfaceTurn::idle && !anyViewVisible(surface, views)) {
@@ -146,7 +153,7 @@ std::vector<std::string> orderedPhotoFiles(const RunOptions& options) {
         return {};
     }
     std::vector<std::string> files = findPhotoFiles(options.picturePaths);
-    seedRandom(unsigned(std::time(nullptr) % 256));
+    seedRandom(sceneSeed());
     orderPhotoFiles(files, options.photoOrder, nextRandom);
     return files;
 }
@@ -264,6 +271,9 @@ void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer) {
 }
 
 int runProgram(const RunOptions& options) {
+    if (options.seed >= 0) {
+        fixSceneSeed(unsigned(options.seed));
+    }
     if (!options.displayName.empty()) {
         useDisplayNamed(options.displayName.c_str());
     }
@@ -289,6 +299,11 @@ int runProgram(const RunOptions& options) {
     int status = 0;
     if (!surface->prepare(status)) {
         return status;
+    }
+    if (!surface->usesVideoSystem()) {
+        runSurfaces(*surface, options);
+        surface->finish();
+        return surface->exitStatus();
     }
     if (!registerWindowClass(application)) {
         // Without a display no box can be shown either: one line says so.

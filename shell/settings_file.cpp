@@ -19,7 +19,9 @@ std::string trimmed(const std::string& text) {
 
 // What the command line asks of the process rather than of the run: no setting.
 bool commandLineOnly(const std::string& name) {
-    return name == "help" || name == "version" || name == "config" || name == "no-config";
+    // A recording in the settings file would make every start a recording.
+    return name == "help" || name == "version" || name == "config" || name == "no-config" ||
+           name == "record";
 }
 
 std::string takeStart(const std::string& value, CommandLine& line) {

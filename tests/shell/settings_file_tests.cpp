@@ -91,6 +91,8 @@ std::string takenValue(const CommandLineOption& option, const std::string& folde
             return ":7";
         case OptionKind::PhotoOrder:
             return "date";
+        case OptionKind::FrameSize:
+            return "640x480";
         default:
             return "";
     }
@@ -100,8 +102,11 @@ TEST_F(SettingsFile, TakesEveryOptionOfTheRunByItsLongName) {
     for (int i = 0; i < commandLineOptionCount; ++i) {
         const CommandLineOption& option = commandLineOptions[i];
         const std::string name = option.name;
-        if (name == "help" || name == "version" || name == "config" || name == "no-config") {
-            continue;  // what the command line asks of the process, not a choice of the run
+        if (name == "help" || name == "version" || name == "config" || name == "no-config" ||
+            name == "record") {
+            // What the command line asks of the process, not a choice of the run; a recording
+            // named in the settings would make every start a recording.
+            continue;
         }
         SCOPED_TRACE(name);
         write(usual(), name + " = " + takenValue(option, home) + "\n");
