@@ -28,11 +28,6 @@ constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
 constexpr int hiddenWaitMilliseconds = 100;  // longest wait on the watch while nothing is drawn
 constexpr unsigned long everyWorkspace = 0xFFFFFFFFul;  // _NET_WM_DESKTOP's "all desktops"
 
-bool namedInEnvironment(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
 Atom atom(Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }
@@ -95,15 +90,6 @@ WallpaperSurface::~WallpaperSurface() {
 }
 
 bool WallpaperSurface::prepare(int& exitStatus) {
-    // Behind a Wayland desktop's windows only a layer shell can put a window, and SDL 2 as Debian
-    // has it does not speak one.
-    if (namedInEnvironment("WAYLAND_DISPLAY") && !namedInEnvironment("DISPLAY")) {
-        std::fprintf(stderr,
-                     "glimmerdale: --wallpaper needs a layer shell on Wayland, which this SDL "
-                     "does not speak; it runs on an X11 display\n");
-        exitStatus = wallpaperOnlyOnX11;
-        return false;
-    }
     // A write to a display server that has gone must end the run through Xlib's I/O error, not
     // kill it with a signal.
     signal(SIGPIPE, SIG_IGN);

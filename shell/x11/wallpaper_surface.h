@@ -32,7 +32,6 @@ constexpr int wallpaperFrameRate = 30;  // frames a second without --max-fps
 // Exit statuses of a wallpaper run.
 constexpr int wallpaperEnded = 0;       // SIGTERM, SIGINT or SIGHUP: the session is done with it
 constexpr int wallpaperWindowLost = 1;  // a window could not be made, or was destroyed under it
-constexpr int wallpaperOnlyOnX11 = 2;   // a Wayland session without an X11 display
 
 class WallpaperSurface : public Surface {
   public:

@@ -222,6 +222,24 @@ TEST_F(Wallpaper, AWindowOfTheDesktopTypeFillsTheMonitorBelowAnOrdinaryWindowNev
     EXPECT_TRUE(endsWithStatus(0));
 }
 
+TEST_F(Wallpaper, StaysOnX11WhereBothDisplaysAreOfferedAndWaylandIsAsked) {
+    // Its windows are named to an X11 window manager, so an asked Wayland driver cannot take it.
+    ASSERT_TRUE(session.start(logDirectory));
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    setenv("WAYLAND_DISPLAY", "wayland-glimmerdale-test", 1);
+    const bool started = probed.start(session, "run", "", {"--wallpaper"});
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(started);
+    const std::vector<Window> windows = waitForWallpaper(1);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(atomNames(session.display, windows[0], "_NET_WM_WINDOW_TYPE"),
+              std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DESKTOP"});
+    EXPECT_TRUE(session.drawingGoesOn(windows[0], stepSeconds)) << "the picture stands still";
+    kill(probed.run.process.pid, SIGTERM);
+    EXPECT_TRUE(endsWithStatus(0));
+}
+
 TEST_F(Wallpaper, DrawsThirtyFramesASecondAtMostAndNothingWhileCoveredThenDrawsAgain) {
     ASSERT_TRUE(session.start(logDirectory));
     ASSERT_TRUE(probed.start(session, "run", "", {"--wallpaper"}));
