@@ -26,6 +26,8 @@ namespace {
 
 constexpr int failedStatus = 1;
 constexpr std::int64_t progressPeriod = 250000000;  // ns between rewrites of the progress line
+constexpr unsigned finishingGraceSeconds = 120;     // from a signal to the forced end, while a
+                                                    // stopped recording's file is finished
 
 // The scene's clock counts frames while recording: frame i reads i counts of fps a second, so
 // that every motion is where the live program would have it at i / fps seconds.
@@ -153,6 +155,9 @@ class RecorderSurface : public Surface {
     }
 
     void end() override {
+        // The encoder drains its frames and an MP4 moves its index to the front, which for a long
+        // recording at a large size takes longer than the grace a signal gives a run.
+        extendTerminationGrace(finishingGraceSeconds);
         std::string error;
         bool whole = pipeline != nullptr && pipeline->drain(error);
         if (whole) {
