@@ -23,13 +23,25 @@ WindowSystem& windowSystem() {
 bool choosePlatform(const RunOptions& options) {
     const SessionDisplays session = {std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
                                      std::getenv("WAYLAND_DISPLAY")};
-    const VideoDriver driver = chooseVideoDriver(session, options.drawIntoForeignWindow);
+    // The wallpaper's windows are named to an X11 window manager, so it too takes X11 wherever
+    // the session offers it, whatever SDL_VIDEODRIVER asks.
+    const bool wallpaper = options.startMode == StartMode::Wallpaper;
+    const VideoDriver driver =
+        chooseVideoDriver(session, options.drawIntoForeignWindow || wallpaper);
     chosenWindowSystem =
         driver == VideoDriver::wayland ? &waylandWindowSystem() : &x11WindowSystem();
     if (options.drawIntoForeignWindow && driver != VideoDriver::x11) {
         std::fprintf(stderr,
                      "glimmerdale: --root and --window-id need an X11 display; this session "
                      "offers only Wayland\n");
+        return false;
+    }
+    if (wallpaper && driver != VideoDriver::x11) {
+        // Behind a Wayland desktop's windows only a layer shell can put a window, and SDL 2 as
+        // Debian has it does not speak one.
+        std::fprintf(stderr,
+                     "glimmerdale: --wallpaper needs a layer shell on Wayland, which this SDL "
+                     "does not speak; it runs on an X11 display\n");
         return false;
     }
     return true;

@@ -57,3 +57,6 @@ void allowScreenSaverFully(SDL_Window* window);
 // The surface that draws into a window of another program (options.foreignWindowId, 0 for the
 // root window); null where the platform has none.
 std::unique_ptr<Surface> makeForeignWindowSurface(const RunOptions& options);
+
+// The surface that draws the desktop's live wallpaper, one window on each monitor (--wallpaper).
+std::unique_ptr<Surface> makeWallpaperSurface(const RunOptions& options);

@@ -1,6 +1,6 @@
 // The platform seam for X11: SDL's X11 driver, the run's X error policy, the display-mode guard on
 // RandR with its mending of SDL's return of the mode, the screen-saver extension's suspension
-// given back, and drawing into another program's window.
+// given back, drawing into another program's window, and the desktop's live wallpaper.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -13,6 +13,7 @@
 #include "shell/window_system.h"
 #include "shell/x11/display_mode_guard.h"
 #include "shell/x11/foreign_window_surface.h"
+#include "shell/x11/wallpaper_surface.h"
 #include "shell/x11/x_errors.h"
 
 namespace {
@@ -161,4 +162,8 @@ class X11WindowSystem : public WindowSystem {
 WindowSystem& x11WindowSystem() {
     static X11WindowSystem x11;
     return x11;
+}
+
+std::unique_ptr<Surface> makeWallpaperSurface(const RunOptions& options) {
+    return std::make_unique<WallpaperSurface>(options);
 }
