@@ -1,8 +1,6 @@
 // The platform seam on Linux: every call goes to the window system the run chose at its start.
 #include "shell/platform.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +10,6 @@
 #include "shell/window_system.h"
 
 namespace {
-
-constexpr int wrongOptionStatus = 2;  // as for any option the run cannot take
 
 // The window system of the run; X11 until the run chooses.
 WindowSystem* chosenWindowSystem = nullptr;
