@@ -9,6 +9,10 @@ class Surface;
 struct RunOptions;
 struct SDL_Window;
 
+// What the platform makes of the process's start, before the command line is read: on Windows the
+// console the program was started from, and help asked the Windows way (/?).
+void takePlatformArguments(int& argc, char**& argv);
+
 // The display the run connects to, when the command line names one in place of the environment's
 // (--display): before anything connects, and for the helpers the run starts too.
 void useDisplayNamed(const char* name);

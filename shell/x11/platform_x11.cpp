@@ -55,6 +55,10 @@ unsigned long xWindowOf(SDL_Window* window) {
 
 }  // namespace
 
+void takePlatformArguments(int&, char**&) {
+    // A Linux program has its terminal and its options as they are.
+}
+
 void setPlatformVideoHints() {
     // The program is for an X11 desktop. Without one SDL would fall back to an offscreen driver,
     // and the run would draw, unseen and out of reach of the keys, until killed; SDL_VIDEODRIVER
