@@ -21,6 +21,7 @@
 #include "shell/platform.h"
 #include "shell/run_options.h"
 #include "shell/run_start.h"
+#include "shell/saver_window_surface.h"
 #include "shell/software_threads.h"
 #include "shell/surface.h"
 #include "shell/termination_signals.h"
@@ -37,6 +38,9 @@ constexpr std::int64_t longestWait = 50000000;  // ns
 std::unique_ptr<Surface> makeRunSurface(Application& application) {
     if (application.options->drawIntoForeignWindow) {
         return makeForeignWindowSurface(*application.options);
+    }
+    if (application.options->screenSaverShown) {
+        return std::make_unique<SaverWindowSurface>();
     }
     return std::make_unique<OwnWindowSurface>(application);
 }

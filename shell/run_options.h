@@ -22,4 +22,5 @@ struct RunOptions {
     float renderScale = 0.0f;            // 0: automatic; otherwise 0.25 to 1
     std::vector<std::string> picturePaths;  // user photos and folders; empty: the built-in pictures
     PhotoOrder photoOrder = PhotoOrder::Shuffle;  // the order the photographs are shown in
+    bool screenSaverShown = false;  // the Windows screen saver's /s: every monitor, ends on input
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int parentMissing = 1;  // exit status when the window named none, or went
+constexpr int parentMissing = 1;  // exit status when the window named none
 constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
 constexpr int hiddenWaitMilliseconds = 100;  // how often a hidden parent is looked at again
 const wchar_t childClass[] = L"GlimmerdalePreview";
@@ -128,9 +128,8 @@ SurfaceTurn PreviewSurface::takeEvent(bool wait) {
             saveSnapshot(scene->viewWidth, scene->viewHeight, options.snapshotDirectory);
         }
     }
+    // The pane's going is how a preview ends: a success.
     if (!IsWindow(parent)) {
-        std::fprintf(stderr, "glimmerdale: window %lu was destroyed\n", options.foreignWindowId);
-        status = parentMissing;
         return SurfaceTurn::ended;
     }
     shown = IsWindowVisible(parent) != 0;
