@@ -83,6 +83,25 @@ class WindowsPrograms : public testing::Test {
         return readText(logDirectory + "/" + name);
     }
 
+    // Escape ends the program with status 0. Wine may hand a new window the focus a moment after
+    // X does, and a key typed meanwhile is lost: the key is pressed again, on the focused window,
+    // as a person would, a few times.
+    bool endsOnEscape() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Window window = session.findWindow("Glimmerdale");
+            if (window != 0) {
+                session.xdotool({"windowactivate", "--sync", std::to_string(window)});
+            }
+            if (!press("Escape")) {
+                return false;
+            }
+            if (waitForExit(program, stepSeconds / 3)) {
+                return program.exitStatus == 0;
+            }
+        }
+        return false;
+    }
+
     bool endsWithStatus(int status) {
         return waitForExit(program, stepSeconds) && program.exitStatus == status;
     }
@@ -163,9 +182,18 @@ TEST_F(WindowsPrograms, WindowDrawsInMirrorSymmetryAndPWritesTheSnapshotsPng) {
         "snap_" + std::to_string(shown.width) + "_x_" + std::to_string(shown.height) + "_1.png";
     ASSERT_TRUE(waitForSnapshot(name, snapshot)) << log();
     EXPECT_GT(contrast(snapshot), 10.0);
-    ASSERT_TRUE(press("Escape"));
-    EXPECT_TRUE(endsWithStatus(0)) << log();
+    EXPECT_TRUE(endsOnEscape()) << log();
     expectSnapshotChunks(name);
+}
+
+// Without options the program asks, in a Windows message box; No gives a window.
+TEST_F(WindowsPrograms, AsksWhetherToRunFullScreen) {
+    ASSERT_TRUE(start(program, "glimmerdale.exe", {}));
+    ASSERT_TRUE(session.answerBox("Start FullScreen?", "Escape", startSeconds)) << log();
+    const Window window = showProgramWindow();
+    ASSERT_NE(window, 0u) << log();
+    EXPECT_FALSE(coversScreen(window));
+    EXPECT_TRUE(endsOnEscape()) << log();
 }
 
 // 3 gives fourteen wedges, which repeat every seventh of a turn; 1 gives ten, every fifth.
@@ -201,8 +229,7 @@ TEST_F(WindowsPrograms, DigitKeysPickTheSymmetry) {
             startSeconds);
         EXPECT_TRUE(picked) << "key " << choice.key << " did not pick its symmetry; " << log();
     }
-    ASSERT_TRUE(press("Escape"));
-    EXPECT_TRUE(endsWithStatus(0)) << log();
+    EXPECT_TRUE(endsOnEscape()) << log();
 }
 
 // Full screen at 1024 x 768 through a mode change, as on Linux; F1 gives a window and back.
@@ -228,8 +255,7 @@ TEST_F(WindowsPrograms, FullScreenAndF1SwitchesToAWindowAndBack) {
         window = showProgramWindow();
         ASSERT_NE(window, 0u);
     }
-    ASSERT_TRUE(press("Escape"));
-    EXPECT_TRUE(endsWithStatus(0)) << log();
+    EXPECT_TRUE(endsOnEscape()) << log();
 }
 
 TEST_F(WindowsPrograms, DesktopFillsTheScreen) {
@@ -240,8 +266,7 @@ TEST_F(WindowsPrograms, DesktopFillsTheScreen) {
     RgbImage screen;
     ASSERT_TRUE(session.captureScreen(0, 0, 1024, 768, screen));
     EXPECT_GT(contrast(screen), 10.0) << "the screen shows no picture";
-    ASSERT_TRUE(press("Escape"));
-    EXPECT_TRUE(endsWithStatus(0)) << log();
+    EXPECT_TRUE(endsOnEscape()) << log();
 }
 
 // The built-in pictures are grey: a red PNG and a green JPEG can only come from the folder.
@@ -278,8 +303,7 @@ TEST_F(WindowsPrograms, AFolderOfJpegAndPngPhotosShowsThem) {
         },
         startSeconds))
         << reds << " red and " << greens << " green pixels seen; " << log();
-    ASSERT_TRUE(press("Escape"));
-    EXPECT_TRUE(endsWithStatus(0)) << log();
+    EXPECT_TRUE(endsOnEscape()) << log();
 }
 
 TEST_F(WindowsPrograms, RootIsRefusedWithOneLine) {
@@ -421,8 +445,7 @@ TEST_F(WindowsPrograms, NoArgumentOpensTheSettingsToo) {
     ASSERT_TRUE(start(program, "Glimmerdale.scr", {}));
     const Window dialog = showProgramWindow("Glimmerdale Settings");
     ASSERT_NE(dialog, 0u) << log();
-    ASSERT_TRUE(press("Escape"));
-    EXPECT_TRUE(endsWithStatus(0)) << log();
+    EXPECT_TRUE(endsOnEscape()) << log();
 }
 
 }  // namespace
