@@ -412,6 +412,14 @@ TEST_F(WindowsPrograms, PreviewDrawsIntoTheHostsWindowAndEndsWithIt) {
     EXPECT_TRUE(waitForExit(host, stepSeconds));
 }
 
+// A wrong argument is told in a message box, and on standard error, with the arguments' help.
+TEST_F(WindowsPrograms, ScreenSaverRefusesAWrongArgumentInABox) {
+    ASSERT_TRUE(start(program, "Glimmerdale.scr", {"/x"}));
+    ASSERT_TRUE(session.answerBox("Glimmerdale", "Return", startSeconds)) << log();
+    EXPECT_TRUE(endsWithStatus(2)) << log();
+    EXPECT_NE(log().find("Glimmerdale.scr: unknown argument '/x'"), std::string::npos) << log();
+}
+
 TEST_F(WindowsPrograms, PreviewOfAWindowThatIsNotThereEndsAtOnce) {
     ASSERT_TRUE(start(program, "Glimmerdale.scr", {"/p:987654"}));
     EXPECT_TRUE(endsWithStatus(1));
