@@ -158,6 +158,13 @@ class WindowsPrograms : public testing::Test {
                place.width == 1024 && place.height == 768;
     }
 
+    // The settings file of the prefix's user, where the program and the screen saver look.
+    static std::string settingsFile() {
+        const char* user = std::getenv("USER");
+        return std::string(std::getenv("GLIMMERDALE_WINE_PREFIX")) + "/drive_c/users/" +
+               (user != nullptr ? user : "root") + "/AppData/Roaming/Glimmerdale/glimmerdale.conf";
+    }
+
     XSession session;
     ChildProcess program;
     ChildProcess host;
@@ -374,6 +381,34 @@ INSTANTIATE_TEST_SUITE_P(Endings, SaverShown,
                              }
                              return name;
                          });
+
+// The photo folder the settings dialog keeps is the one /s shows: a red PNG, where the built-in
+// pictures are grey.
+TEST_F(WindowsPrograms, ScreenSaverShowsThePhotoFolderOfTheSettings) {
+    const std::string photos = logDirectory + "/photos";
+    std::filesystem::create_directories(photos);
+    const Rgba red = {220, 30, 30, 255};
+    ASSERT_TRUE(writeFileBytes(
+        photos + "/red.png",
+        encodePhotoPng(quarteredPicture(256, 256, {red, red, red, red}), {PNG_COLOR_TYPE_RGB, 8})));
+    std::filesystem::create_directories(std::filesystem::path(settingsFile()).parent_path());
+    std::ofstream(settingsFile()) << "photos = Z:" << photos << "\nmax-fps = 20\n";
+    ASSERT_TRUE(start(program, "Glimmerdale.scr", {"/s"}));
+    const Window window = showProgramWindow();
+    ASSERT_NE(window, 0u) << log();
+    int reds = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            RgbImage screen;
+            reds = session.captureScreen(0, 0, 1024, 768, screen) ? strongPixels(screen, 0) : 0;
+            return reds > 10000;
+        },
+        startSeconds))
+        << reds << " red pixels; " << log();
+    std::filesystem::remove(settingsFile());
+    ASSERT_TRUE(press("a"));
+    EXPECT_TRUE(endsWithStatus(0)) << log();
+}
 
 // Wine shows the pane grey on the screen whatever is drawn in it; the preview's own snapshot,
 // asked for with P through the host, is what it drew.
