@@ -313,6 +313,34 @@ TEST_F(WindowsPrograms, AFolderOfJpegAndPngPhotosShowsThem) {
     EXPECT_TRUE(endsOnEscape()) << log();
 }
 
+// I lays the photographs' names and the keys over the picture, in a font Windows has: over a red
+// photograph, the overlay's box and letters take a part of the window.
+TEST_F(WindowsPrograms, IShowsTheNamesAndKeysInAFontOfWindows) {
+    const std::string photos = logDirectory + "/photos";
+    std::filesystem::create_directories(photos);
+    const Rgba red = {220, 30, 30, 255};
+    ASSERT_TRUE(writeFileBytes(
+        photos + "/red.png",
+        encodePhotoPng(quarteredPicture(256, 256, {red, red, red, red}), {PNG_COLOR_TYPE_RGB, 8})));
+    ASSERT_TRUE(start(program, "glimmerdale.exe", {"--window", "Z:" + photos}));
+    const Window window = showProgramWindow();
+    ASSERT_NE(window, 0u) << log();
+    double share = 0.0;  // of the window's pixels that are red
+    const auto redShare = [&] {
+        RgbImage image;
+        share = session.capture(window, image) && image.width > 0
+                    ? double(strongPixels(image, 0)) / (double(image.width) * image.height)
+                    : 0.0;
+        return share;
+    };
+    ASSERT_TRUE(waitUntil([&] { return redShare() > 0.95; }, startSeconds))
+        << share << " of the window red; " << log();
+    ASSERT_TRUE(press("i"));
+    EXPECT_TRUE(waitUntil([&] { return redShare() < 0.9; }, stepSeconds))
+        << "no overlay: " << share << " of the window still red; " << log();
+    EXPECT_TRUE(endsOnEscape()) << log();
+}
+
 TEST_F(WindowsPrograms, RootIsRefusedWithOneLine) {
     ASSERT_TRUE(start(program, "glimmerdale.exe", {"--root"}));
     EXPECT_TRUE(endsWithStatus(2));
