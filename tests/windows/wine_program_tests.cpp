@@ -278,7 +278,8 @@ TEST_F(WindowsPrograms, DesktopFillsTheScreen) {
 
 // The built-in pictures are grey: a red PNG and a green JPEG can only come from the folder.
 TEST_F(WindowsPrograms, AFolderOfJpegAndPngPhotosShowsThem) {
-    const std::string photos = logDirectory + "/photos";
+    // Named in UTF-8, as the program takes every path.
+    const std::string photos = logDirectory + "/Fotos f\xc3\xbcr \xce\xb1";
     std::filesystem::create_directories(photos);
     const Rgba red = {220, 30, 30, 255};
     const Rgba green = {30, 200, 40, 255};
