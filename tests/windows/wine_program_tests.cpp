@@ -57,6 +57,9 @@ class WindowsPrograms : public testing::Test {
         ASSERT_TRUE(std::filesystem::exists(windowsBuild + "/glimmerdale.exe"))
             << "no " << windowsBuild << "/glimmerdale.exe: run scripts/build-windows first";
         setenv("WINEPREFIX", prefix, 1);
+        // A library preloaded into this process (a sanitizer run's GL driver) has no place in
+        // Wine's, where it breaks the windows of later runs.
+        unsetenv("LD_PRELOAD");
         setenv("WINEDEBUG", "-all", 1);
         const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
         logDirectory = freshTempDirectory("wine_" + test);
@@ -270,9 +273,16 @@ TEST_F(WindowsPrograms, DesktopFillsTheScreen) {
     const Window window = showProgramWindow();
     ASSERT_NE(window, 0u) << log();
     EXPECT_TRUE(waitUntil([&] { return coversScreen(window); }, stepSeconds));
-    RgbImage screen;
-    ASSERT_TRUE(session.captureScreen(0, 0, 1024, 768, screen));
-    EXPECT_GT(contrast(screen), 10.0) << "the screen shows no picture";
+    // The first frames may not be drawn yet when the window covers the screen.
+    double shown = 0.0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            RgbImage screen;
+            shown = session.captureScreen(0, 0, 1024, 768, screen) ? contrast(screen) : 0.0;
+            return shown > 10.0;
+        },
+        stepSeconds))
+        << "the screen shows no picture: contrast " << shown;
     EXPECT_TRUE(endsOnEscape()) << log();
 }
 
