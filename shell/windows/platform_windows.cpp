@@ -12,11 +12,17 @@
 #include <vector>
 
 #include "shell/platform.h"
+#include "shell/recorder_surface.h"
 #include "shell/run_options.h"
 #include "shell/surface.h"
 #include "shell/windows/preview_surface.h"
 #include "shell/windows/process_console.h"
 #include "shell/windows/refused_surface.h"
+
+bool choosePlatform(const RunOptions&) {
+    // One window system: SDL's Windows driver.
+    return true;
+}
 
 void takePlatformArguments(int& argc, char**& argv) {
     attachParentConsole();
@@ -56,6 +62,7 @@ void noteProgramWindowMade(SDL_Window*) {}
 void noteProgramWindowClosing(SDL_Window*) {}
 void noteProgramWindowDestroyed() {}
 
+void holdScreenSaverOffFully(SDL_Window*) {}
 void allowScreenSaverFully(SDL_Window*) {}
 
 std::unique_ptr<Surface> makeForeignWindowSurface(const RunOptions& options) {
@@ -66,4 +73,15 @@ std::unique_ptr<Surface> makeForeignWindowSurface(const RunOptions& options) {
             "Glimmerdale.scr");
     }
     return std::make_unique<PreviewSurface>(options);
+}
+
+std::unique_ptr<Surface> makeWallpaperSurface(const RunOptions&) {
+    return std::make_unique<RefusedSurface>(
+        "--wallpaper draws below an X11 desktop's icons; the "
+        "Windows build has no live wallpaper");
+}
+
+// The recorder encodes through FFmpeg's libraries, which the Windows build does not have.
+std::unique_ptr<Surface> makeRecorderSurface(const RunOptions&) {
+    return std::make_unique<RefusedSurface>("--record is not in the Windows build");
 }
