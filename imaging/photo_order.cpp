@@ -50,7 +50,7 @@ int compareNumbers(const std::string& a, std::size_t& i, const std::string& b, s
 // When the file was last changed, or 0.
 std::int64_t modificationTime(int descriptor) {
     struct stat status {};
-    return fstat(descriptor, &status) == 0 ? std::int64_t(status.st_mtim.tv_sec) : 0;
+    return fstat(descriptor, &status) == 0 ? std::int64_t(status.st_mtime) : 0;
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ WindowSystem& windowSystem() {
 
 }  // namespace
 
+void takePlatformArguments(int&, char**&) {
+    // A Linux program has its terminal and its options as they are.
+}
+
 bool choosePlatform(const RunOptions& options) {
     const SessionDisplays session = {std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
                                      std::getenv("WAYLAND_DISPLAY")};

@@ -26,6 +26,7 @@
 #include "shell/recorder_surface.h"
 #include "shell/run_options.h"
 #include "shell/run_start.h"
+#include "shell/saver_window_surface.h"
 #include "shell/scene_turn.h"
 #include "shell/software_threads.h"
 #include "shell/surface.h"
@@ -49,6 +50,9 @@ std::unique_ptr<Surface> makeRunSurface(Application& application) {
     }
     if (application.options->startMode == StartMode::Wallpaper) {
         return makeWallpaperSurface(*application.options);
+    }
+    if (application.options->screenSaverShown) {
+        return std::make_unique<SaverWindowSurface>();
     }
     return std::make_unique<OwnWindowSurface>(application);
 }
