@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "imaging/exif_capture_time.h"
 #include "imaging/photo_reasons.h"
 #include "imaging/square_shrinker.h"
 
@@ -303,6 +304,39 @@ bool isHeifSignature(const std::uint8_t* data, std::size_t size) {
         }
     }
     return false;
+}
+
+bool heifCaptureTime(const char* path, std::int64_t& seconds) {
+    // A camera's Exif block is a few kilobytes; a larger one is not read.
+    constexpr std::size_t exifByteLimit = 256 * 1024;
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    bool found = false;
+    if (context != nullptr &&
+        heif_context_read_from_file(context, path, nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        heif_item_id block = 0;
+        const std::size_t size =
+            heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &block, 1) == 1
+                ? heif_image_handle_get_metadata_size(handle, block)
+                : 0;
+        // Four bytes giving where the TIFF block starts after them, then the block.
+        std::vector<std::uint8_t> data(size > 4 && size <= exifByteLimit ? size : 0);
+        std::uint32_t start = 0;
+        if (!data.empty() &&
+            heif_image_handle_get_metadata(handle, block, data.data()).code == heif_error_Ok) {
+            start = std::uint32_t(data[0]) << 24 | std::uint32_t(data[1]) << 16 |
+                    std::uint32_t(data[2]) << 8 | data[3];
+        }
+        if (!data.empty() && start < size - 4) {
+            std::vector<std::uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0};
+            payload.insert(payload.end(), data.begin() + 4 + long(start), data.end());
+            found = exifBlockCaptureTime(payload.data(), payload.size(), seconds);
+        }
+    }
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+    return found;
 }
 
 bool isHevcBrand(const std::uint8_t* data, std::size_t size) {

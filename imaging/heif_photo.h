@@ -29,5 +29,9 @@ bool isHeifSignature(const std::uint8_t* data, std::size_t size);
 // it holds is judged as AV1.
 std::uint64_t heifWholePictureBytes(std::uint64_t pixels, int lumaBits, bool alpha, bool hevc);
 
+// The Exif DateTimeOriginal of the primary image of the HEIF file at that path, read through
+// libheif, which reads the file's boxes and the Exif block alone; false when it has none.
+bool heifCaptureTime(const char* path, std::int64_t& seconds);
+
 // Whether the file's major brand says its pictures are HEVC: heic or heix.
 bool isHevcBrand(const std::uint8_t* data, std::size_t size);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "imaging/exif_capture_time.h"
+#include "imaging/heif_photo.h"
 #include "imaging/photo_paths.h"
 
 namespace {
@@ -95,7 +96,10 @@ std::int64_t photoTakenTime(const std::string& path) {
             got += std::size_t(read);
         }
         std::int64_t taken = 0;
-        if (jpegCaptureTime(reinterpret_cast<const std::uint8_t*>(head.data()), got, taken)) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(head.data());
+        // A HEIF keeps its Exif block where its boxes say, often after the pictures.
+        if (jpegCaptureTime(bytes, got, taken) ||
+            (isHeifSignature(bytes, got) && heifCaptureTime(path.c_str(), taken))) {
             seconds = taken;
         }
     }

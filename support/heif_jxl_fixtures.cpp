@@ -60,14 +60,6 @@ heif_image* heifPicture(const RgbaPicture& picture, int bitDepth, bool alpha) {
     return image;
 }
 
-// A little-endian TIFF block whose IFD0 holds the orientation alone, as Exif stores it in HEIF
-// (after the four bytes libheif writes before it).
-PhotoBytes exifOrientationBlock(int orientation) {
-    return {
-        'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, std::uint8_t(orientation),
-        0,   0,   0,  0, 0, 0, 0};
-}
-
 heif_error appendHeif(heif_context*, const void* data, size_t size, void* userdata) {
     PhotoBytes& bytes = *static_cast<PhotoBytes*>(userdata);
     const std::uint8_t* from = static_cast<const std::uint8_t*>(data);
@@ -119,9 +111,11 @@ PhotoBytes encodePhotoHeif(const RgbaPicture& picture, const HeifOptions& option
         }
         heif_image_handle* handle = nullptr;
         check(heif_context_encode_image(context, image, encoder, encoding, &handle), "encode");
-        if (options.exifOrientation != 0) {
-            const PhotoBytes exif = exifOrientationBlock(options.exifOrientation);
-            check(heif_context_add_exif_metadata(context, handle, exif.data(), int(exif.size())),
+        if (options.exifOrientation != 0 || options.takenAt != nullptr) {
+            // The TIFF block alone: libheif writes the four bytes that point at it.
+            const PhotoBytes exif = exifPayload(options.exifOrientation, options.takenAt);
+            check(heif_context_add_exif_metadata(context, handle, exif.data() + 6,
+                                                 int(exif.size() - 6)),
                   "exif");
         }
         heif_image_handle_release(handle);

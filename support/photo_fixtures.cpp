@@ -69,33 +69,6 @@ void appendEntry(PhotoBytes& bytes, unsigned tag, unsigned type, std::uint32_t c
     appendLittle32(bytes, value);
 }
 
-// "Exif\0\0", then a little-endian TIFF block: IFD0 with the orientation (when not 0) and, when
-// a time is given, the pointer to an Exif IFD that holds it as DateTimeOriginal.
-PhotoBytes exifPayload(int orientation, const char* takenAt) {
-    PhotoBytes bytes = {'E', 'x', 'i', 'f', 0, 0};
-    PhotoBytes tiff = {'I', 'I', 42, 0};
-    appendLittle32(tiff, 8);
-    const unsigned entries = (orientation != 0 ? 1 : 0) + (takenAt != nullptr ? 1 : 0);
-    appendLittle16(tiff, entries);
-    const std::uint32_t exifDirectory = 8 + 2 + entries * 12 + 4;
-    if (orientation != 0) {
-        appendEntry(tiff, 0x0112, 3, 1, std::uint32_t(orientation));
-    }
-    if (takenAt != nullptr) {
-        appendEntry(tiff, 0x8769, 4, 1, exifDirectory);
-    }
-    appendLittle32(tiff, 0);  // no next IFD
-    if (takenAt != nullptr) {
-        appendLittle16(tiff, 1);
-        appendEntry(tiff, 0x9003, 2, 20, exifDirectory + 2 + 12 + 4);
-        appendLittle32(tiff, 0);
-        tiff.insert(tiff.end(), takenAt, takenAt + std::strlen(takenAt));
-        tiff.push_back(0);
-    }
-    bytes.insert(bytes.end(), tiff.begin(), tiff.end());
-    return bytes;
-}
-
 }  // namespace
 
 PhotoBytes encodePhotoJpeg(const RgbaPicture& picture, const JpegOptions& options) {
@@ -361,6 +334,31 @@ PhotoBytes encodePhotoWebp(const RgbaPicture& picture, const WebpOptions& option
     }
     return options.next != nullptr ? encodeAnimatedWebp(picture, *options.next, config)
                                    : encodeStillWebp(picture, config);
+}
+
+PhotoBytes exifPayload(int orientation, const char* takenAt) {
+    PhotoBytes bytes = {'E', 'x', 'i', 'f', 0, 0};
+    PhotoBytes tiff = {'I', 'I', 42, 0};
+    appendLittle32(tiff, 8);
+    const unsigned entries = (orientation != 0 ? 1 : 0) + (takenAt != nullptr ? 1 : 0);
+    appendLittle16(tiff, entries);
+    const std::uint32_t exifDirectory = 8 + 2 + entries * 12 + 4;
+    if (orientation != 0) {
+        appendEntry(tiff, 0x0112, 3, 1, std::uint32_t(orientation));
+    }
+    if (takenAt != nullptr) {
+        appendEntry(tiff, 0x8769, 4, 1, exifDirectory);
+    }
+    appendLittle32(tiff, 0);  // no next IFD
+    if (takenAt != nullptr) {
+        appendLittle16(tiff, 1);
+        appendEntry(tiff, 0x9003, 2, 20, exifDirectory + 2 + 12 + 4);
+        appendLittle32(tiff, 0);
+        tiff.insert(tiff.end(), takenAt, takenAt + std::strlen(takenAt));
+        tiff.push_back(0);
+    }
+    bytes.insert(bytes.end(), tiff.begin(), tiff.end());
+    return bytes;
 }
 
 bool writeFileBytes(const std::string& path, const PhotoBytes& bytes) {

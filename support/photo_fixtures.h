@@ -62,4 +62,8 @@ struct WebpOptions {
 // Alpha is kept as the picture has it; a picture opaque throughout is stored without alpha.
 PhotoBytes encodePhotoWebp(const RgbaPicture& picture, const WebpOptions& options);
 
+// "Exif\0\0", then a little-endian TIFF block: IFD0 with the orientation (when not 0) and, when
+// a time is given ("YYYY:MM:DD HH:MM:SS"), an Exif IFD that holds it as DateTimeOriginal.
+PhotoBytes exifPayload(int orientation, const char* takenAt);
+
 bool writeFileBytes(const std::string& path, const PhotoBytes& bytes);

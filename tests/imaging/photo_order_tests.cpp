@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "imaging/exif_capture_time.h"
+#include "imaging/heif_photo.h"
 #include "imaging/photo_order.h"
+#include "support/heif_jxl_fixtures.h"
 #include "support/photo_fixtures.h"
 
 namespace {
@@ -145,6 +147,37 @@ TEST_F(PhotoDateOrder, ReadsTheFilesTimeOfAnythingButAJpeg) {
     std::vector<std::string> files = {png, jpeg};
     orderPhotoFiles(files, PhotoOrder::Date, nullptr);
     EXPECT_EQ(files, (std::vector<std::string>{jpeg, png}));
+}
+
+// A HEIC keeps the camera's Exif block as an item of its own, which libheif's writer puts after
+// the picture's data: its DateTimeOriginal orders it among the JPEGs, and one without a block
+// takes its file's time.
+TEST_F(PhotoDateOrder, TakesAHeifsExifTimeFromWhereverTheFileKeepsIt) {
+    auto heic = [&](const std::string& name, std::time_t changed, const char* takenAt) {
+        HeifOptions options;
+        options.takenAt = takenAt;
+        options.exifOrientation = 1;
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(writeFileBytes(path, encodePhotoHeif(gradientPicture(120, 90, 3), options)));
+        const timespec times[2] = {{changed, 0}, {changed, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        return path;
+    };
+    const std::string a = heic("a.heic", localTime(2024, 1, 1), "2011:05:06 08:00:00");
+    const std::string b = write("b.jpg", localTime(2023, 1, 1), "2013:06:07 10:00:00");
+    const std::string c = heic("c.heic", localTime(2016, 1, 1), nullptr);  // its file's time
+    const std::string d = heic("d.heic", localTime(2002, 1, 1), "2019:09:10 10:00:00");
+    std::vector<std::string> files = {d, c, b, a};
+    orderPhotoFiles(files, PhotoOrder::Date, nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{a, b, c, d}));
+    std::int64_t seconds = 0;
+    ASSERT_TRUE(heifCaptureTime(a.c_str(), seconds));
+    std::tm parts{};
+    parts.tm_year = 2011 - 1900, parts.tm_mon = 4, parts.tm_mday = 6, parts.tm_hour = 8;
+    parts.tm_isdst = -1;
+    EXPECT_EQ(seconds, std::int64_t(std::mktime(&parts)));
+    EXPECT_FALSE(heifCaptureTime(c.c_str(), seconds));
+    EXPECT_FALSE(heifCaptureTime((folder + "/missing.heic").c_str(), seconds));
 }
 
 int countedDraws = 0;
