@@ -20,6 +20,10 @@ bool isHevcBrand(const std::uint8_t*, std::size_t) {
     return false;
 }
 
+bool heifCaptureTime(const char*, std::int64_t&) {
+    return false;
+}
+
 PhotoOutcome decodeJxlSquare(const std::uint8_t*, std::size_t, std::uint32_t, std::uint64_t,
                              const DecodeStop*, SquareShrinker&, char (&)[photoReasonSize]) {
     return PhotoOutcome::Refused;
