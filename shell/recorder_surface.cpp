@@ -98,7 +98,7 @@ class RecorderSurface : public Surface {
 
     bool make(int& viewWidth, int& viewHeight) override {
         const char* reason = "";
-        if (!makeOffscreenContext(gl, width, height, reason)) {
+        if (!makeOffscreenContext(gl, width, height, 0, reason)) {
             sayLine(std::string("cannot draw the recording: ") + reason);
             sink->abandon();
             status = failedStatus;
