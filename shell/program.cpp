@@ -297,6 +297,11 @@ int runProgram(const RunOptions& options) {
         keepDesktopModeSafe();
     }
     catchTerminationSignals();
+    // The stored pictures are decoded beside the making of the window and the GL library's
+    // loading, which need the main thread; photographs take their place in a run of PATHs.
+    if (options.picturePaths.empty()) {
+        startDecodingStoredPictures();
+    }
     nameProgramToTheDesktop();
     // The error policy holds from the surface's first word to the server on.
     setPlatformVideoHints();
