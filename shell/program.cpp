@@ -241,10 +241,14 @@ bool registerWindowClass(const Application& application) {
     setPlatformVideoHints();
     // The program's own handlers answer SIGTERM, SIGINT and SIGHUP (shell/termination_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    startLoadingPlatformGL();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        endLoadingPlatformGL();
         return false;
     }
     takePlatformErrors();
+    // The driver reads the environment as it loads; the thread count is set in it only after.
+    awaitLoadingPlatformGL();
     chooseThreadsForTheFirstView(application);
     // Loaded once for the run: a refused stereo visual would otherwise unload the GL library and
     // the next attempt load it all over again.
@@ -252,6 +256,7 @@ bool registerWindowClass(const Application& application) {
     if (!registerProgramEvents()) {
         SDL_GL_UnloadLibrary();
         SDL_Quit();
+        endLoadingPlatformGL();
         return false;
     }
     // Commands act on key codes; no characters are made from them.
@@ -263,6 +268,7 @@ void unregisterWindowClass(const Application&) {
     // Balances the load in registerWindowClass; SDL_Quit would leave that one loaded.
     SDL_GL_UnloadLibrary();
     SDL_Quit();
+    endLoadingPlatformGL();
 }
 
 void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer) {

@@ -13,6 +13,7 @@
 #include "shell/window_system.h"
 #include "shell/x11/display_mode_guard.h"
 #include "shell/x11/foreign_window_surface.h"
+#include "shell/x11/gl_driver_preload.h"
 #include "shell/x11/wallpaper_surface.h"
 #include "shell/x11/x_errors.h"
 
@@ -59,6 +60,12 @@ void setX11VideoHints() {
     // and the run would draw, unseen and out of reach of the keys, until killed; SDL_VIDEODRIVER
     // in the environment outranks a plain hint, so this one overrides.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // SDL opens Xlib's input method as its video system starts, and the input method reads the
+    // locale's whole Compose table then, thousands of lines and about 8 ms of the start before
+    // the first frame. The program makes no text from keys (SDL_StopTextInput) and acts on key
+    // codes alone, so nothing is ever composed: an empty table is read instead, unless the user
+    // names one.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     // SDL keeps the X error handler it finds and puts it back as it quits, before it closes its
     // connections; a refusal still unread on one (its late wake-up to the window just closed) is
     // read then. The handler it finds is the program's, so that refusal is passed over too.
@@ -134,6 +141,9 @@ class X11WindowSystem : public WindowSystem {
   public:
     void setVideoHints() override { setX11VideoHints(); }
     void takeErrors() override { takeX11Errors(); }
+    void startLoadingGL() override { startPreloadingGLDriver(); }
+    void awaitLoadingGL() override { awaitPreloadedGLDriver(); }
+    void endLoadingGL() override { releasePreloadedGLDriver(); }
     bool displayReachable() override { return x11DisplayReachable(); }
     void reportNoDisplay() override { reportNoX11Display(); }
     void keepDesktopModeSafe() override { startDisplayModeGuard(); }
