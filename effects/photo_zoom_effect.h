@@ -70,7 +70,7 @@ class PhotoZoomEffect : public Effect {
 
 // The photo-zoom effect made last; the tiles reach the scene and the pictures through it.
 // Decodes the effect's four stored pictures on a thread from now on, for the first scene to take
-// (imaging/picture_prefetch.h); the run calls it at its start, before its window is made.
+// (imaging/picture_prefetch.h); the run calls it as SDL starts, before its window is made.
 void startDecodingStoredPictures();
 
 extern PhotoZoomEffect* currentEffect;

@@ -28,10 +28,14 @@ struct PictureDecode {
     // ends the worker first.
     ~PictureDecode() { finish(); }
 
-    void finish() {
+    void await() {
         if (worker.joinable()) {
             worker.join();
         }
+    }
+
+    void finish() {
+        await();
         for (DecodeSlot& slot : slots) {
             if (!slot.taken) {
                 std::free(slot.picture.pixels);
@@ -90,6 +94,10 @@ bool takeDecodedPicture(Picture& picture, const char* name) {
         return true;
     }
     return false;
+}
+
+void awaitDecodedPictures() {
+    pictureDecode().await();
 }
 
 void finishDecodingPictures() {

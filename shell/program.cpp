@@ -14,6 +14,7 @@
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "imaging/picture_prefetch.h"
 #include "imaging/snapshot_writer.h"
 #include "scene/random.h"
 #include "scene/scene.h"
@@ -241,14 +242,25 @@ bool registerWindowClass(const Application& application) {
     setPlatformVideoHints();
     // The program's own handlers answer SIGTERM, SIGINT and SIGHUP (shell/termination_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Beside SDL's start, which holds the main thread, the stored pictures are decoded and the GL
+    // driver is loaded, each on a thread of its own (photographs take the pictures' place in a run
+    // of PATHs). Both read the environment, and a variable added to it meanwhile could move it
+    // under them: the program's own are all set by now, and the thread count for the first view
+    // only once both have ended.
+    const bool storedPictures =
+        application.options == nullptr || application.options->picturePaths.empty();
+    if (storedPictures) {
+        startDecodingStoredPictures();
+    }
     startLoadingPlatformGL();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    awaitDecodedPictures();
+    awaitLoadingPlatformGL();
+    if (!started) {
         endLoadingPlatformGL();
         return false;
     }
     takePlatformErrors();
-    // The driver reads the environment as it loads; the thread count is set in it only after.
-    awaitLoadingPlatformGL();
     chooseThreadsForTheFirstView(application);
     // Loaded once for the run: a refused stereo visual would otherwise unload the GL library and
     // the next attempt load it all over again.
@@ -303,11 +315,6 @@ int runProgram(const RunOptions& options) {
         keepDesktopModeSafe();
     }
     catchTerminationSignals();
-    // The stored pictures are decoded beside the making of the window and the GL library's
-    // loading, which need the main thread; photographs take their place in a run of PATHs.
-    if (options.picturePaths.empty()) {
-        startDecodingStoredPictures();
-    }
     nameProgramToTheDesktop();
     // The error policy holds from the surface's first word to the server on.
     setPlatformVideoHints();
