@@ -64,18 +64,6 @@ void takePlatformErrors() {
     windowSystem().takeErrors();
 }
 
-void startLoadingPlatformGL() {
-    windowSystem().startLoadingGL();
-}
-
-void awaitLoadingPlatformGL() {
-    windowSystem().awaitLoadingGL();
-}
-
-void endLoadingPlatformGL() {
-    windowSystem().endLoadingGL();
-}
-
 bool displayReachable() {
     return windowSystem().displayReachable();
 }

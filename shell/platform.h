@@ -30,14 +30,6 @@ void useDisplayNamed(const char* name);
 void setPlatformVideoHints();
 void takePlatformErrors();
 
-// The GL library's driver loaded beside the video system's start, where the platform loads it
-// itself (X11's GLX): started just before the video system, awaited once it runs and before the
-// environment changes, and ended with the video system. Nothing where the platform has no such
-// load.
-void startLoadingPlatformGL();
-void awaitLoadingPlatformGL();
-void endLoadingPlatformGL();
-
 // Whether the platform's display can be reached at all, and the one line a run without one gives.
 bool displayReachable();
 void reportNoDisplay();

@@ -242,22 +242,19 @@ bool registerWindowClass(const Application& application) {
     setPlatformVideoHints();
     // The program's own handlers answer SIGTERM, SIGINT and SIGHUP (shell/termination_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Beside SDL's start, which holds the main thread, the stored pictures are decoded and the GL
-    // driver is loaded, each on a thread of its own (photographs take the pictures' place in a run
-    // of PATHs). Both read the environment, and a variable added to it meanwhile could move it
-    // under them: the program's own are all set by now, and the thread count for the first view
-    // only once both have ended.
+    // Beside SDL's start, which holds the main thread, the stored pictures are decoded on a thread
+    // of their own (photographs take their place in a run of PATHs). The decoder reads the
+    // environment, and a variable added to it meanwhile could move it under the decoder: the
+    // program's own are all set by now, and the thread count for the first view only once the
+    // decode has ended.
     const bool storedPictures =
         application.options == nullptr || application.options->picturePaths.empty();
     if (storedPictures) {
         startDecodingStoredPictures();
     }
-    startLoadingPlatformGL();
     const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
     awaitDecodedPictures();
-    awaitLoadingPlatformGL();
     if (!started) {
-        endLoadingPlatformGL();
         return false;
     }
     takePlatformErrors();
@@ -268,7 +265,6 @@ bool registerWindowClass(const Application& application) {
     if (!registerProgramEvents()) {
         SDL_GL_UnloadLibrary();
         SDL_Quit();
-        endLoadingPlatformGL();
         return false;
     }
     // Commands act on key codes; no characters are made from them.
@@ -280,7 +276,6 @@ void unregisterWindowClass(const Application&) {
     // Balances the load in registerWindowClass; SDL_Quit would leave that one loaded.
     SDL_GL_UnloadLibrary();
     SDL_Quit();
-    endLoadingPlatformGL();
 }
 
 void drawFrame(Surface& surface, Scene& scene, FramePacer& pacer) {

@@ -15,9 +15,6 @@ class WindowSystem {
 
     virtual void setVideoHints() = 0;
     virtual void takeErrors() = 0;
-    virtual void startLoadingGL() = 0;
-    virtual void awaitLoadingGL() = 0;
-    virtual void endLoadingGL() = 0;
     virtual bool displayReachable() = 0;
     virtual void reportNoDisplay() = 0;
     virtual void keepDesktopModeSafe() = 0;

@@ -22,10 +22,6 @@ class WaylandWindowSystem : public WindowSystem {
     }
     // libwayland ends the connection on a protocol error and SDL reports it; nothing to take.
     void takeErrors() override {}
-    // SDL's Wayland driver loads GL through EGL, with nothing of the program's own beside it.
-    void startLoadingGL() override {}
-    void awaitLoadingGL() override {}
-    void endLoadingGL() override {}
     bool displayReachable() override {
         wl_display* display = wl_display_connect(nullptr);
         if (display == nullptr) {

@@ -45,11 +45,6 @@ void setPlatformVideoHints() {
 
 void takePlatformErrors() {}
 
-// SDL loads the WGL driver itself; there is nothing to load beside it.
-void startLoadingPlatformGL() {}
-void awaitLoadingPlatformGL() {}
-void endLoadingPlatformGL() {}
-
 bool displayReachable() {
     return true;
 }

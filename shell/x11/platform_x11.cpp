@@ -13,7 +13,6 @@
 #include "shell/window_system.h"
 #include "shell/x11/display_mode_guard.h"
 #include "shell/x11/foreign_window_surface.h"
-#include "shell/x11/gl_driver_preload.h"
 #include "shell/x11/wallpaper_surface.h"
 #include "shell/x11/x_errors.h"
 
@@ -141,9 +140,6 @@ class X11WindowSystem : public WindowSystem {
   public:
     void setVideoHints() override { setX11VideoHints(); }
     void takeErrors() override { takeX11Errors(); }
-    void startLoadingGL() override { startPreloadingGLDriver(); }
-    void awaitLoadingGL() override { awaitPreloadedGLDriver(); }
-    void endLoadingGL() override { releasePreloadedGLDriver(); }
     bool displayReachable() override { return x11DisplayReachable(); }
     void reportNoDisplay() override { reportNoX11Display(); }
     void keepDesktopModeSafe() override { startDisplayModeGuard(); }
