@@ -80,7 +80,7 @@ CodedTile takeTile(const PhotoBytes& file) {
     const std::uint64_t count = readBig(file, at, version < 2 ? 2 : 4);
     at += version < 2 ? 2 : 4;
     if (count != 1 || version > 1) {
-        throw std::runtime_error("grid fixture: the tile was coded as a grid of its own (too small a tile side?)");
+        throw std::runtime_error("grid fixture: a tile was coded as a grid of its own");
     }
     at += 2 + (version == 1 ? 2 : 0) + 2;  // item, construction method, data reference
     const std::uint64_t base = readBig(file, at, more >> 4);

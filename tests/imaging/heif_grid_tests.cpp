@@ -107,6 +107,7 @@ struct ShapeCase {
     int tileSide;
     int bitDepth;
     int tilesAcross, tilesDown;
+    int tilesNeeded;  // those the centred square reaches
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* out) {
@@ -135,6 +136,7 @@ TEST_P(HeifGridShape, PutsEveryTileInItsPlaceCroppedToThePicture) {
     const std::uint32_t side = std::uint32_t(std::min(c.width, c.height));
     const GridSquare square = decodeGrid(bytes, side);
     expectQuarters(square, upright, c.name);
+    EXPECT_EQ(square.tiles, c.tilesNeeded) << c.name;
     // The square's far corner is the picture's, not the padding past it in the last tiles.
     const std::uint8_t* corner = &square.rgb[(std::size_t(side) * side - 1) * 3];
     EXPECT_NEAR(corner[0], white.red, 16) << c.name;
@@ -143,12 +145,12 @@ TEST_P(HeifGridShape, PutsEveryTileInItsPlaceCroppedToThePicture) {
 }
 
 const ShapeCase shapeCases[] = {
-    {"threeByTwoCutInsideTheLastTiles", 170, 110, 64, 8, 3, 2},
-    {"oneTile", 50, 40, 64, 8, 1, 1},
-    {"tall", 60, 300, 64, 8, 1, 5},
-    {"wide", 300, 60, 64, 8, 5, 1},
-    {"tenBits", 170, 110, 64, 10, 3, 2},
-    {"exactlyTheTiles", 256, 128, 64, 8, 4, 2},
+    {"threeByTwoCutInsideTheLastTiles", 170, 110, 64, 8, 3, 2, 6},
+    {"oneTile", 50, 40, 64, 8, 1, 1, 1},
+    {"tall", 60, 300, 64, 8, 1, 5, 2},
+    {"wide", 300, 60, 64, 8, 5, 1, 2},
+    {"tenBits", 170, 110, 64, 10, 3, 2, 6},
+    {"exactlyTheTiles", 256, 128, 64, 8, 4, 2, 4},
 };
 INSTANTIATE_TEST_SUITE_P(Shapes, HeifGridShape, testing::ValuesIn(shapeCases),
                          [](const testing::TestParamInfo<ShapeCase>& info) {
@@ -212,5 +214,148 @@ INSTANTIATE_TEST_SUITE_P(EightWaysAndCrops, HeifGridTransforms, testing::ValuesI
                          [](const testing::TestParamInfo<TransformCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- Damaged grids ----
+
+// The offset of the first box of that type, found by its four letters.
+std::size_t boxAt(const PhotoBytes& bytes, const char* type) {
+    for (std::size_t at = 4; at + 4 <= bytes.size(); ++at) {
+        if (std::memcmp(&bytes[at], type, 4) == 0) {
+            return at - 4;
+        }
+    }
+    ADD_FAILURE() << "no " << type << " box";
+    return 0;
+}
+
+std::size_t lastBoxAt(const PhotoBytes& bytes, const char* type) {
+    std::size_t found = 0;
+    for (std::size_t at = 4; at + 4 <= bytes.size(); ++at) {
+        if (std::memcmp(&bytes[at], type, 4) == 0) {
+            found = at - 4;
+        }
+    }
+    return found;
+}
+
+std::uint32_t boxSize(const PhotoBytes& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+           std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+PhotoBytes smallGrid() {
+    HeifGridOptions options;
+    options.tileSide = 64;
+    return encodePhotoHeifGrid(quarteredPicture(170, 110, upright), options);
+}
+
+// The grid's derived-image reference names, for its last tile, an item the file does not have.
+PhotoBytes withMissingTile() {
+    PhotoBytes bytes = smallGrid();
+    const std::size_t dimg = boxAt(bytes, "dimg");
+    const std::size_t end = dimg + boxSize(bytes, dimg);
+    bytes[end - 2] = 0, bytes[end - 1] = 99;
+    return bytes;
+}
+
+// The grid's description says a row of tiles more than its reference names.
+PhotoBytes withARowMore() {
+    PhotoBytes bytes = smallGrid();
+    ++bytes[boxAt(bytes, "idat") + 8 + 2];
+    return bytes;
+}
+
+// The grid's own size, in its ispe and its description, made 20000 x 20000.
+PhotoBytes claiming400Megapixels() {
+    PhotoBytes bytes = smallGrid();
+    const std::size_t ispe = lastBoxAt(bytes, "ispe");
+    const std::size_t grid = boxAt(bytes, "idat") + 8;
+    for (int i = 0; i < 4; ++i) {
+        bytes[ispe + 12 + i] = std::uint8_t(20000 >> (24 - 8 * i));
+        bytes[ispe + 16 + i] = std::uint8_t(20000 >> (24 - 8 * i));
+    }
+    for (const std::size_t at : {grid + 4, grid + 6}) {
+        bytes[at] = std::uint8_t(20000 >> 8), bytes[at + 1] = std::uint8_t(20000 & 0xFF);
+    }
+    return bytes;
+}
+
+// The last tile's size property made the grid's own: a tile of another size than the rest.
+PhotoBytes withTilesOfMixedSizes() {
+    PhotoBytes bytes = smallGrid();
+    const std::size_t ipma = boxAt(bytes, "ipma");
+    // Each tile lists its coding set-up, the tiles' ispe, the colour; two boxes on lies the grid's.
+    bytes[ipma + boxSize(bytes, ipma) - 2] += 2;
+    return bytes;
+}
+
+PhotoBytes cut(PhotoBytes bytes, std::size_t keep) {
+    bytes.resize(keep);
+    return bytes;
+}
+
+TEST(HeifGridFailures, AreRefusedWithTheirReasonBeforeAnyTileThatCannotBePlaced) {
+    const PhotoBytes grid = smallGrid();
+    const struct {
+        const char* name;
+        PhotoBytes bytes;
+        const char* reasonPart;
+        int tilesAtMost;  // decoded before the refusal
+    } cases[] = {
+        {"aTileThatIsNoItem", withMissingTile(), photoDamaged, 0},
+        {"fewerTilesThanRowsTimesColumns", withARowMore(), photoDamaged, 0},
+        {"largerThanTheCap", claiming400Megapixels(), "20000 x 20000 pixels", 0},
+        {"tilesOfMixedSizes", withTilesOfMixedSizes(), photoDamaged, 0},
+        {"theLastTilesDataPastTheFilesEnd", cut(grid, grid.size() - 40), photoEndsEarly, 6},
+        {"cutInTheGridsBoxes", cut(grid, boxAt(grid, "ipma") + 12), "", 0},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const GridSquare square = decodeGrid(c.bytes, 64);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(square.outcome, PhotoOutcome::Refused) << c.name;
+        EXPECT_NE(square.reason.find(c.reasonPart), std::string::npos)
+            << c.name << ": " << square.reason;
+        EXPECT_LE(square.tiles, c.tilesAtMost) << c.name;
+        EXPECT_EQ(printed, "") << c.name;
+        if (square.reason.find(" pixels is more than") == std::string::npos) {
+            bool ours = false;
+            for (const char* phrase : photoFixedReasons) {
+                ours = ours || square.reason == phrase;
+            }
+            EXPECT_TRUE(ours) << c.name << ": \"" << square.reason
+                              << "\" is not the program's phrase";
+        }
+    }
+}
+
+// ---- The stop ----
+
+struct StopAfterTheFirstTile {
+    int tiles = 0;
+    DecodeStop stop{false};
+};
+
+void stopAfterATile(void* context) {
+    auto* watch = static_cast<StopAfterTheFirstTile*>(context);
+    ++watch->tiles;
+    watch->stop.store(true);
+}
+
+// The run's end is seen between one tile and the next: a tile is a few milliseconds, the whole
+// picture seconds.
+TEST(HeifGridStop, SetAfterTheFirstTileLeavesTheRestUndecoded) {
+    const PhotoBytes bytes = smallGrid();
+    StopAfterTheFirstTile watch;
+    HeifGridProbe probe;
+    probe.tileDecoded = stopAfterATile;
+    probe.context = &watch;
+    SquareShrinker shrinker{};
+    char reason[photoReasonSize] = "";
+    const PhotoOutcome outcome = decodeHeifSquare(bytes.data(), bytes.size(), 64, 100'000'000,
+                                                  &watch.stop, shrinker, reason, &probe);
+    EXPECT_EQ(outcome, PhotoOutcome::Abandoned) << reason;
+    EXPECT_EQ(watch.tiles, 1);
+}
 
 }  // namespace

@@ -22,10 +22,12 @@
 #include <thread>
 
 #include "imaging/heif_photo.h"
+#include "imaging/heif_tiles.h"
 #include "imaging/photo_file.h"
 #include "imaging/photo_limits.h"
 #include "imaging/photo_square.h"
 #include "imaging/photo_supply.h"
+#include "support/heif_grid_fixture.h"
 #include "support/heif_jxl_fixtures.h"
 #include "support/photo_fixtures.h"
 
@@ -436,6 +438,31 @@ TEST(PhotoMemoryBound, AHeifOrJpegXlCostsNoMoreThanItsHeaderWasJudgedTo) {
         EXPECT_LT(measured.growth, c.judged * sanitized + room)
             << c.name << ": judged " << c.judged << " KiB";
     }
+}
+
+// A phone's 48-megapixel HEIC, a grid of 512 x 512 tiles, is decoded a band of tiles at a time:
+// it holds what its header judged one band to cost, a few megabytes where the whole picture put
+// together would take hundreds (and be refused for it).
+TEST(PhotoMemoryBound, A48MegapixelGridHeicHoldsOneBandOfTilesAtATime) {
+    const Rgba quarters[4] = {
+        {220, 30, 40, 255}, {30, 200, 60, 255}, {40, 50, 210, 255}, {240, 240, 240, 255}};
+    HeifGridOptions options;
+    options.tileSide = 512;
+    const PhotoBytes bytes = encodePhotoHeifGrid(quarteredPicture(8000, 6000, quarters), options);
+    HeifTilePlan plan;
+    ASSERT_EQ(planHeifTiles(bytes.data(), bytes.size(), plan), HeifTileVerdict::Tiles);
+    const long judged = long(heifTileBandBytes(plan, 8) / 1024);
+    EXPECT_LT(judged, long(heifTileBandByteLimit / 1024));
+#if defined(__SANITIZE_ADDRESS__)
+    const long sanitized = 2;
+#else
+    const long sanitized = 1;
+#endif
+    const long room = 4 * 1024;
+    const MeasuredDecode measured = measureDecode(bytes);
+    expectOneLineOrAPicture(measured, "heic grid of 48 MP");
+    EXPECT_EQ(measured.outcome, PhotoOutcome::Made) << measured.reason;
+    EXPECT_LT(measured.growth, judged * sanitized + room) << "judged " << judged << " KiB";
 }
 
 // ---- Leaving a decode when the run ends ----
