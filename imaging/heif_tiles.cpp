@@ -201,7 +201,9 @@ void writeTileFile(const std::uint8_t* data, const HeifBoxes& boxes, const HeifI
     box = file.open("hdlr", 0);
     file.put(0, 4);
     file.put("pict");
-    file.put(0, 12);
+    file.put(0, 4);  // three reserved words
+    file.put(0, 4);
+    file.put(0, 4);
     file.put(0, 1);
     file.close(box);
     box = file.open("pitm", 0);

@@ -232,7 +232,9 @@ PhotoBytes encodePhotoHeifGrid(const RgbaPicture& picture, const HeifGridOptions
     box = w.open("hdlr", 0);
     w.put(0, 4);
     w.put("pict");
-    w.put(0, 12);
+    w.put(0, 4);  // three reserved words
+    w.put(0, 4);
+    w.put(0, 4);
     w.put(0, 1);
     w.close(box);
     box = w.open("pitm", 0);

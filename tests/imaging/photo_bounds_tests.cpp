@@ -453,8 +453,11 @@ TEST(PhotoMemoryBound, A48MegapixelGridHeicHoldsOneBandOfTilesAtATime) {
     ASSERT_EQ(planHeifTiles(bytes.data(), bytes.size(), plan), HeifTileVerdict::Tiles);
     const long judged = long(heifTileBandBytes(plan, 8) / 1024);
     EXPECT_LT(judged, long(heifTileBandByteLimit / 1024));
+    // AddressSanitizer's quarantine keeps what each tile's decode frees, so that nothing freed
+    // is used again: over the 156 tiles the square needs, there the peak reaches about three
+    // times the judgment.
 #if defined(__SANITIZE_ADDRESS__)
-    const long sanitized = 2;
+    const long sanitized = 4;
 #else
     const long sanitized = 1;
 #endif
