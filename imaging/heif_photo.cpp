@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "imaging/exif_capture_time.h"
+#include "imaging/heif_boxes.h"
 #include "imaging/heif_decoding.h"
 #include "imaging/heif_tiles.h"
 #include "imaging/photo_reasons.h"
@@ -106,15 +107,14 @@ PhotoOutcome decodeShown(const std::uint8_t* data, std::size_t size,
                          std::uint32_t side, const DecodeStop* stop, SquareShrinker& shrinker,
                          char (&reason)[photoReasonSize], const HeifGridProbe* probe) {
     HeifTilePlan plan;
-    const HeifTileVerdict verdict =
-        probe != nullptr && probe->whole ? HeifTileVerdict::Whole : planHeifTiles(data, size, plan);
+    const HeifTileVerdict verdict = planHeifTiles(data, size, plan);
     if (verdict == HeifTileVerdict::Damaged) {
         tell(reason, photoDamaged);
         return PhotoOutcome::Refused;
     }
     // The shown size is libheif's own reading of the transforms; a plan that reads them
     // otherwise is left to libheif.
-    if (verdict == HeifTileVerdict::Tiles &&
+    if (verdict == HeifTileVerdict::Tiles && (probe == nullptr || !probe->whole) &&
         int(plan.shownWidth) == heif_image_handle_get_width(handle) &&
         int(plan.shownHeight) == heif_image_handle_get_height(handle)) {
         if (heifTileBandBytes(plan, heif_image_handle_get_luma_bits_per_pixel(handle)) >
@@ -124,6 +124,9 @@ PhotoOutcome decodeShown(const std::uint8_t* data, std::size_t size,
         }
         return decodeHeifTiles(data, size, plan, handle, side, stop, probe, shrinker, reason);
     }
+    // libheif puts a grid together at the size its description gives, whatever its ispe says.
+    const std::uint64_t described = std::uint64_t(plan.grid.width) * plan.grid.height;
+    pixels = described > pixels ? described : pixels;
     return decodeWhole(handle, pixels, hevc, side, stop, shrinker, reason);
 }
 
@@ -223,6 +226,23 @@ PhotoOutcome decodeHeifSquare(const std::uint8_t* data, std::size_t size, std::u
                               std::uint64_t pixelLimit, const DecodeStop* stop,
                               SquareShrinker& shrinker, char (&reason)[photoReasonSize],
                               const HeifGridProbe* probe) {
+    // libheif, as it reads the file, makes room for a picture of the size a grid's description
+    // says, the alpha grid's too (a fuzzed file's 750 megapixels took it 2 GiB before any
+    // refusal): every grid is judged by that size first, against the same cap.
+    HeifBoxes boxes;
+    HeifGridLayout layout{};
+    if (readHeifBoxes(data, size, boxes)) {
+        for (const HeifItem& item : boxes.items) {
+            if (std::memcmp(item.type, "grid", 4) == 0 &&
+                readHeifGridLayout(data, size, item, layout) &&
+                std::uint64_t(layout.width) * layout.height > pixelLimit) {
+                std::snprintf(reason, sizeof reason,
+                              "%u x %u pixels is more than this program takes", layout.width,
+                              layout.height);
+                return PhotoOutcome::Refused;
+            }
+        }
+    }
     heif_context* context = heif_context_alloc();
     if (context == nullptr) {
         tell(reason, photoOutOfMemory);

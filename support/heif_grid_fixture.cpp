@@ -200,21 +200,25 @@ PhotoBytes encodePhotoHeifGrid(const RgbaPicture& picture, const HeifGridOptions
     }
     const std::uint32_t count = std::uint32_t(tiles.size());
 
-    // ipco: each tile's hvcC, then the tiles' ispe, the colour, the grid's ispe and transforms.
+    // ipco: each tile's hvcC, the tiles' ispe, the grid's ispe, the colour the tiles' files
+    // gave (if any), then the grid's transforms.
     std::vector<PhotoBytes> properties;
     for (const CodedTile& tile : tiles) {
         properties.push_back(tile.hvcC);
     }
-    const std::uint32_t tileExtent = count + 1, colour = count + 2, gridExtent = count + 3;
+    const std::uint32_t tileExtent = count + 1, gridExtent = count + 2, colour = count + 3;
+    const bool coloured = !tiles[0].colr.empty();
     properties.push_back(tiles[0].ispe);
-    properties.push_back(tiles[0].colr.empty() ? PhotoBytes{0, 0, 0, 8, 'f', 'r', 'e', 'e'}
-                                               : tiles[0].colr);
     Writer ispe;
     const std::size_t ispeBox = ispe.open("ispe", 0);
     ispe.put(std::uint64_t(picture.width), 4);
     ispe.put(std::uint64_t(picture.height), 4);
     ispe.close(ispeBox);
     properties.push_back(ispe.bytes);
+    if (coloured) {
+        properties.push_back(tiles[0].colr);
+    }
+    const std::uint32_t firstTransform = coloured ? colour + 1 : colour;
     int width = picture.width, height = picture.height;
     for (const HeifGridTransform& t : options.transforms) {
         properties.push_back(transformBox(t, width, height));
@@ -243,7 +247,8 @@ PhotoBytes encodePhotoHeifGrid(const RgbaPicture& picture, const HeifGridOptions
     box = w.open("iinf", 0);
     w.put(count + 1, 2);
     for (std::uint32_t id = 1; id <= count + 1; ++id) {
-        const std::size_t entry = w.open("infe", 2);
+        // The tiles are hidden, as a phone hides them: only the grid is a picture to show.
+        const std::size_t entry = w.open("infe", 2, id == 1 ? 0 : 1);
         w.put(id, 2);
         w.put(0, 2);
         w.put(id == 1 ? "grid" : "hvc1");
@@ -309,18 +314,23 @@ PhotoBytes encodePhotoHeifGrid(const RgbaPicture& picture, const HeifGridOptions
         }
     };
     w.put(1, 2);
-    w.put(2 + options.transforms.size(), 1);
+    w.put((coloured ? 2 : 1) + options.transforms.size(), 1);
     link(gridExtent, false);
-    link(colour, false);
-    for (std::size_t k = 0; k < options.transforms.size(); ++k) {
-        link(std::uint32_t(gridExtent + 1 + k), true);
+    if (coloured) {
+        link(colour, false);
     }
+    for (std::size_t k = 0; k < options.transforms.size(); ++k) {
+        link(std::uint32_t(firstTransform + k), true);
+    }
+    // Each tile's links end with its size, so that a test can find it.
     for (std::uint32_t id = 2; id <= count + 1; ++id) {
         w.put(id, 2);
-        w.put(3, 1);
+        w.put(coloured ? 3 : 2, 1);
         link(id - 1, true);
+        if (coloured) {
+            link(colour, false);
+        }
         link(tileExtent, false);
-        link(colour, false);
     }
     w.close(box);
     w.close(iprp);

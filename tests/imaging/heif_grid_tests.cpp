@@ -284,8 +284,8 @@ PhotoBytes claiming400Megapixels() {
 PhotoBytes withTilesOfMixedSizes() {
     PhotoBytes bytes = smallGrid();
     const std::size_t ipma = boxAt(bytes, "ipma");
-    // Each tile lists its coding set-up, the tiles' ispe, the colour; two boxes on lies the grid's.
-    bytes[ipma + boxSize(bytes, ipma) - 2] += 2;
+    // Each tile's links end with the tiles' ispe; the grid's follows it in ipco.
+    ++bytes[ipma + boxSize(bytes, ipma) - 1];
     return bytes;
 }
 

@@ -468,6 +468,45 @@ TEST(PhotoMemoryBound, A48MegapixelGridHeicHoldsOneBandOfTilesAtATime) {
     EXPECT_LT(measured.growth, judged * sanitized + room) << "judged " << judged << " KiB";
 }
 
+// libheif makes room for a picture of the size a grid's description gives, whatever its ispe
+// says, before the program can judge anything by it: such a file is judged by its own boxes.
+TEST(PhotoMemoryBound, AGridWhoseDescriptionClaimsMoreThanItsTilesCostsNothing) {
+    const Rgba quarters[4] = {
+        {220, 30, 40, 255}, {30, 200, 60, 255}, {40, 50, 210, 255}, {240, 240, 240, 255}};
+    HeifGridOptions options;
+    options.tileSide = 64;
+    const PhotoBytes grid = encodePhotoHeifGrid(quarteredPicture(170, 110, quarters), options);
+    std::size_t description = 0;
+    for (std::size_t at = 4; at + 4 <= grid.size() && description == 0; ++at) {
+        if (std::memcmp(&grid[at], "idat", 4) == 0) {
+            description = at + 4;
+        }
+    }
+    ASSERT_NE(description, 0u);
+    const struct {
+        const char* name;
+        int width, height;       // claimed by the description, its ispe still 170 x 110
+        const char* reasonPart;  // more than the cap, or more than its six tiles cover
+    } cases[] = {
+        {"750 MP", 30000, 25000, "30000 x 25000 pixels"},
+        {"54 MP", 9000, 6000, "the picture data is damaged"},
+    };
+    for (const auto& c : cases) {
+        PhotoBytes bytes = grid;
+        // The output width and height, 16 bits each after version, flags, rows and columns.
+        bytes[description + 4] = std::uint8_t(c.width >> 8);
+        bytes[description + 5] = std::uint8_t(c.width & 0xFF);
+        bytes[description + 6] = std::uint8_t(c.height >> 8);
+        bytes[description + 7] = std::uint8_t(c.height & 0xFF);
+        const MeasuredDecode measured = measureDecode(bytes);
+        expectOneLineOrAPicture(measured, c.name);
+        EXPECT_EQ(measured.outcome, PhotoOutcome::Refused) << c.name;
+        EXPECT_NE(measured.reason.find(c.reasonPart), std::string::npos)
+            << c.name << ": " << measured.reason;
+        EXPECT_LT(measured.growth, residentGrowthBoundKilobytes) << c.name;
+    }
+}
+
 // ---- Leaving a decode when the run ends ----
 
 struct BigPhoto {
