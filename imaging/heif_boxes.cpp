@@ -99,7 +99,11 @@ struct Gathered {
     HeifSpan idat{0, 0};
 };
 
-bool readItemInfo(Box& box, HeifBoxes& boxes) {
+// Each reader below takes what its box holds up to the first entry that overruns or makes no
+// sense, and keeps what came before it: libheif reads a file with a spoilt box at its end too,
+// and what the program judges before libheif reads the file must be found in such a one as well.
+
+void readItemInfo(Box& box, HeifBoxes& boxes) {
     Cursor& in = box.body;
     const int version = in.u8();
     in.skip(3);
@@ -107,7 +111,7 @@ bool readItemInfo(Box& box, HeifBoxes& boxes) {
     for (std::uint32_t i = 0; i < count && in.good; ++i) {
         Box entry{};
         if (!nextBox(in, entry) || !isType(entry, "infe")) {
-            return false;
+            return;
         }
         Cursor& e = entry.body;
         const int entryVersion = e.u8();
@@ -124,14 +128,13 @@ bool readItemInfo(Box& box, HeifBoxes& boxes) {
             item.id = e.u16();  // an old entry names no type
         }
         if (!e.good) {
-            return false;
+            return;
         }
         boxes.items.push_back(item);
     }
-    return in.good;
 }
 
-bool readLocations(Box& box, Gathered& gathered) {
+void readLocations(Box& box, Gathered& gathered) {
     Cursor& in = box.body;
     const int version = in.u8();
     in.skip(3);
@@ -141,11 +144,11 @@ bool readLocations(Box& box, Gathered& gathered) {
     const int indexSize = version == 1 || version == 2 ? more & 15 : 0;
     for (const int s : {offsetSize, lengthSize, baseSize, indexSize}) {
         if (s != 0 && s != 4 && s != 8) {
-            return false;
+            return;
         }
     }
     if (version > 2) {
-        return false;
+        return;
     }
     const std::uint32_t count = version < 2 ? in.u16() : in.u32();
     for (std::uint32_t i = 0; i < count && in.good; ++i) {
@@ -160,7 +163,7 @@ bool readLocations(Box& box, Gathered& gathered) {
             const std::uint64_t offset = in.read(offsetSize);
             const std::uint64_t length = in.read(lengthSize);
             if (base > ~std::uint64_t(0) - offset) {
-                return false;
+                return;
             }
             // A length of 0 is the whole of what the offset is into, to its end; kept as such.
             location.extents.push_back({std::size_t(base + offset), std::size_t(length)});
@@ -168,20 +171,18 @@ bool readLocations(Box& box, Gathered& gathered) {
         if (reference != 0) {
             location.method = -1;  // in another file
         }
-        gathered.locations.push_back(std::move(location));
+        if (in.good) {
+            gathered.locations.push_back(std::move(location));
+        }
     }
-    return in.good;
 }
 
-bool readReferences(Box& box, Gathered& gathered) {
+void readReferences(Box& box, Gathered& gathered) {
     Cursor& in = box.body;
     const int version = in.u8();
     in.skip(3);
     Box entry{};
-    while (in.left() > 0) {
-        if (!nextBox(in, entry)) {
-            return false;
-        }
+    while (in.left() > 0 && nextBox(in, entry)) {
         Cursor& e = entry.body;
         Reference reference{};
         std::memcpy(reference.type, entry.type, 4);
@@ -191,26 +192,37 @@ bool readReferences(Box& box, Gathered& gathered) {
             reference.to.push_back(version == 0 ? e.u16() : e.u32());
         }
         if (!e.good) {
-            return false;
+            return;
         }
         gathered.references.push_back(std::move(reference));
     }
-    return in.good;
 }
 
-bool readProperties(Box& box, HeifBoxes& boxes, Gathered& gathered) {
+void readAssociations(Cursor& e, Gathered& gathered) {
+    const int version = e.u8();
+    e.skip(2);
+    const bool wide = (e.u8() & 1) != 0;
+    const std::uint32_t count = e.u32();
+    for (std::uint32_t i = 0; i < count && e.good; ++i) {
+        Association association{};
+        association.item = version < 1 ? e.u16() : e.u32();
+        const int links = e.u8();
+        for (int k = 0; k < links && e.good; ++k) {
+            association.property.push_back(wide ? e.u16() & 0x7FFF : e.u8() & 0x7F);
+        }
+        if (e.good) {
+            gathered.associations.push_back(std::move(association));
+        }
+    }
+}
+
+void readProperties(Box& box, HeifBoxes& boxes, Gathered& gathered) {
     Cursor& in = box.body;
     Box child{};
-    while (in.left() > 0) {
-        if (!nextBox(in, child)) {
-            return false;
-        }
+    while (in.left() > 0 && nextBox(in, child)) {
         if (isType(child, "ipco")) {
             Box property{};
-            while (child.body.left() > 0) {
-                if (!nextBox(child.body, property)) {
-                    return false;
-                }
+            while (child.body.left() > 0 && nextBox(child.body, property)) {
                 HeifProperty record{};
                 std::memcpy(record.type, property.type, 4);
                 record.box = {property.start, property.body.end - property.start};
@@ -218,26 +230,9 @@ bool readProperties(Box& box, HeifBoxes& boxes, Gathered& gathered) {
                 boxes.properties.push_back(record);
             }
         } else if (isType(child, "ipma")) {
-            Cursor& e = child.body;
-            const int version = e.u8();
-            e.skip(2);
-            const bool wide = (e.u8() & 1) != 0;
-            const std::uint32_t count = e.u32();
-            for (std::uint32_t i = 0; i < count && e.good; ++i) {
-                Association association{};
-                association.item = version < 1 ? e.u16() : e.u32();
-                const int links = e.u8();
-                for (int k = 0; k < links && e.good; ++k) {
-                    association.property.push_back(wide ? e.u16() & 0x7FFF : e.u8() & 0x7F);
-                }
-                gathered.associations.push_back(std::move(association));
-            }
-            if (!e.good) {
-                return false;
-            }
+            readAssociations(child.body, gathered);
         }
     }
-    return in.good;
 }
 
 bool readMeta(Box& meta, HeifBoxes& boxes, Gathered& gathered) {
@@ -245,29 +240,22 @@ bool readMeta(Box& meta, HeifBoxes& boxes, Gathered& gathered) {
     in.skip(4);  // version and flags
     Box box{};
     bool primary = false;
-    while (in.left() > 0) {
-        if (!nextBox(in, box)) {
-            return false;
-        }
-        bool good = true;
+    while (in.left() > 0 && nextBox(in, box)) {
         if (isType(box, "pitm")) {
             const int version = box.body.u8();
             box.body.skip(3);
             boxes.primary = version == 0 ? box.body.u16() : box.body.u32();
-            good = primary = box.body.good;
+            primary = box.body.good;
         } else if (isType(box, "iinf")) {
-            good = readItemInfo(box, boxes);
+            readItemInfo(box, boxes);
         } else if (isType(box, "iloc")) {
-            good = readLocations(box, gathered);
+            readLocations(box, gathered);
         } else if (isType(box, "iref")) {
-            good = readReferences(box, gathered);
+            readReferences(box, gathered);
         } else if (isType(box, "iprp")) {
-            good = readProperties(box, boxes, gathered);
+            readProperties(box, boxes, gathered);
         } else if (isType(box, "idat")) {
             gathered.idat = {box.body.at, box.body.end - box.body.at};
-        }
-        if (!good) {
-            return false;
         }
     }
     return primary;
@@ -303,11 +291,14 @@ bool placeExtents(const Location& location, const HeifSpan& idat, std::size_t si
     return true;
 }
 
-bool tieTogether(const Gathered& gathered, std::size_t size, HeifBoxes& boxes) {
+void tieTogether(const Gathered& gathered, std::size_t size, HeifBoxes& boxes) {
+    // A location outside the file spoils its own item alone, as it does for libheif: the item is
+    // left without data, and said to be so.
     for (const Location& location : gathered.locations) {
         HeifItem* item = findItem(boxes, location.item);
         if (item != nullptr && !placeExtents(location, gathered.idat, size, *item)) {
-            return false;
+            item->extents.clear();
+            item->outsideTheFile = true;
         }
     }
     for (const Reference& reference : gathered.references) {
@@ -327,15 +318,11 @@ bool tieTogether(const Gathered& gathered, std::size_t size, HeifBoxes& boxes) {
     for (const Association& association : gathered.associations) {
         HeifItem* item = findItem(boxes, association.item);
         for (const std::uint16_t index : association.property) {
-            if (index > boxes.properties.size()) {
-                return false;
-            }
-            if (item != nullptr && index != 0) {
+            if (item != nullptr && index != 0 && index <= boxes.properties.size()) {
                 item->property.push_back(std::uint16_t(index - 1));
             }
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -347,7 +334,11 @@ bool readHeifBoxes(const std::uint8_t* data, std::size_t size, HeifBoxes& boxes)
     while (file.left() > 0 && nextBox(file, box)) {
         if (isType(box, "meta")) {
             Gathered gathered;
-            return readMeta(box, boxes, gathered) && tieTogether(gathered, size, boxes);
+            if (!readMeta(box, boxes, gathered)) {
+                return false;
+            }
+            tieTogether(gathered, size, boxes);
+            return true;
         }
     }
     return false;

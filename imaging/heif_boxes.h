@@ -21,6 +21,7 @@ struct HeifItem {
     std::vector<std::uint16_t> property;  // indices into HeifBoxes::properties, in ipma order
     std::vector<std::uint32_t> derived;   // the items a grid is made of ("dimg"), in order
     bool hasAuxiliary;                    // some item is auxiliary to this one ("auxl"): alpha
+    bool outsideTheFile;                  // its location lies past the file's end: no extents
 };
 
 // A property box whole, its header with it.
@@ -42,8 +43,9 @@ struct HeifGridLayout {
     std::uint32_t width, height;  // the picture put together, pixels, before any transform
 };
 
-// False when the file has no meta box or any box it reads overruns what holds it, or names an
-// item location that lies outside the file.
+// False when the file has no meta box or no primary item. What any box holds is read up to the
+// first entry that overruns it, or its container, and kept; an item whose location lies outside
+// the file is kept without extents; a property index past ipco's boxes is passed over.
 bool readHeifBoxes(const std::uint8_t* data, std::size_t size, HeifBoxes& boxes);
 
 const HeifItem* findHeifItem(const HeifBoxes& boxes, std::uint32_t id);

@@ -108,8 +108,8 @@ PhotoOutcome decodeShown(const std::uint8_t* data, std::size_t size,
                          char (&reason)[photoReasonSize], const HeifGridProbe* probe) {
     HeifTilePlan plan;
     const HeifTileVerdict verdict = planHeifTiles(data, size, plan);
-    if (verdict == HeifTileVerdict::Damaged) {
-        tell(reason, photoDamaged);
+    if (verdict == HeifTileVerdict::Damaged || verdict == HeifTileVerdict::EndsEarly) {
+        tell(reason, verdict == HeifTileVerdict::Damaged ? photoDamaged : photoEndsEarly);
         return PhotoOutcome::Refused;
     }
     // The shown size is libheif's own reading of the transforms; a plan that reads them

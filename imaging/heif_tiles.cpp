@@ -135,6 +135,9 @@ HeifTileVerdict planTiles(const std::uint8_t* data, const HeifItem& grid, HeifTi
         if (tile == nullptr) {
             return HeifTileVerdict::Damaged;
         }
+        if (tile->outsideTheFile) {
+            return HeifTileVerdict::EndsEarly;
+        }
         const HeifProperty* ispe = findHeifProperty(plan.boxes, *tile, "ispe");
         std::uint32_t width = 0, height = 0;
         if (!isType(tile->type, "hvc1") || tile->hasAuxiliary || tile->extents.empty() ||

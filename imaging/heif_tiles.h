@@ -27,9 +27,10 @@ struct HeifTilePlan {
 };
 
 enum class HeifTileVerdict {
-    Tiles,    // a grid the tile path decodes
-    Whole,    // anything else: libheif decodes it whole, or refuses it, as before
-    Damaged,  // a grid that cannot be put together: missing tiles, tiles of mixed sizes
+    Tiles,      // a grid the tile path decodes
+    Whole,      // anything else: libheif decodes it whole, or refuses it, as before
+    Damaged,    // a grid that cannot be put together: missing tiles, tiles of mixed sizes
+    EndsEarly,  // a tile's data lies past the file's end
 };
 
 HeifTileVerdict planHeifTiles(const std::uint8_t* data, std::size_t size, HeifTilePlan& plan);

@@ -486,13 +486,24 @@ TEST(PhotoMemoryBound, AGridWhoseDescriptionClaimsMoreThanItsTilesCostsNothing) 
     const struct {
         const char* name;
         int width, height;       // claimed by the description, its ispe still 170 x 110
+        bool spoiltReference;    // the grid's reference box a size no box can have
         const char* reasonPart;  // more than the cap, or more than its six tiles cover
     } cases[] = {
-        {"750 MP", 30000, 25000, "30000 x 25000 pixels"},
-        {"54 MP", 9000, 6000, "the picture data is damaged"},
+        {"750 MP", 30000, 25000, false, "30000 x 25000 pixels"},
+        {"54 MP", 9000, 6000, false, "the picture data is damaged"},
+        // As the fuzzer found it: what comes before the spoilt box is still read, and judged.
+        {"750 MP with a spoilt box", 30000, 25000, true, "30000 x 25000 pixels"},
     };
     for (const auto& c : cases) {
         PhotoBytes bytes = grid;
+        if (c.spoiltReference) {
+            for (std::size_t at = 4; at + 4 <= bytes.size(); ++at) {
+                if (std::memcmp(&bytes[at], "dimg", 4) == 0) {
+                    bytes[at - 1] = 3;
+                    break;
+                }
+            }
+        }
         // The output width and height, 16 bits each after version, flags, rows and columns.
         bytes[description + 4] = std::uint8_t(c.width >> 8);
         bytes[description + 5] = std::uint8_t(c.width & 0xFF);
