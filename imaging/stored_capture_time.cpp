@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/brotli_block.h"
 #include "imaging/exif_capture_time.h"
 
 namespace {
@@ -28,25 +29,49 @@ bool readExactly(const StoredFileReader& file, std::uint64_t offset, std::uint8_
     return file.readAt(file.context, offset, into, size) == size;
 }
 
-// The time in `size` bytes at `offset` (at most that many, to the file's end, when not `exact`):
-// a TIFF block, or one already led by "Exif\0\0" as some WebP writers store it.
-bool blockCaptureTime(const StoredFileReader& file, std::uint64_t offset, std::uint64_t size,
-                      bool exact, std::int64_t& seconds) {
+// The time in a block held in memory: a TIFF block, or one already led by "Exif\0\0" as some
+// WebP writers store it.
+bool heldBlockCaptureTime(const std::uint8_t* block, std::size_t size, std::int64_t& seconds) {
     static constexpr std::uint8_t exifLead[6] = {'E', 'x', 'i', 'f', 0, 0};
-    if (size < 8 || size > exifByteLimit) {
+    if (size < 8) {
         return false;
+    }
+    if (std::memcmp(block, exifLead, sizeof exifLead) == 0) {
+        return exifBlockCaptureTime(block, size, seconds);
     }
     std::vector<std::uint8_t> payload(exifLead, exifLead + sizeof exifLead);
-    payload.resize(sizeof exifLead + std::size_t(size));
-    const std::size_t got =
-        file.readAt(file.context, offset, payload.data() + sizeof exifLead, std::size_t(size));
-    if (got < 8 || (exact && got != size)) {
+    payload.insert(payload.end(), block, block + size);
+    return exifBlockCaptureTime(payload.data(), payload.size(), seconds);
+}
+
+// Up to `size` bytes at `offset`, all of them when `exact`, none when more than a block may be.
+bool readBlock(const StoredFileReader& file, std::uint64_t offset, std::uint64_t size, bool exact,
+               std::vector<std::uint8_t>& block) {
+    if (size > exifByteLimit) {
         return false;
     }
-    payload.resize(sizeof exifLead + got);
-    const bool led = std::memcmp(payload.data() + sizeof exifLead, exifLead, 6) == 0;
-    return exifBlockCaptureTime(payload.data() + (led ? sizeof exifLead : 0),
-                                payload.size() - (led ? sizeof exifLead : 0), seconds);
+    block.resize(std::size_t(size));
+    if (!block.empty()) {
+        block.resize(file.readAt(file.context, offset, block.data(), block.size()));
+    }
+    return !exact || block.size() == size;
+}
+
+// The time in a TIFF block of `size` bytes at `offset` in the file.
+bool blockCaptureTime(const StoredFileReader& file, std::uint64_t offset, std::uint64_t size,
+                      std::int64_t& seconds) {
+    std::vector<std::uint8_t> block;
+    return readBlock(file, offset, size, true, block) &&
+           heldBlockCaptureTime(block.data(), block.size(), seconds);
+}
+
+// A JPEG XL Exif box's content: where the TIFF block starts after these four bytes, then it.
+bool exifBoxCaptureTime(const std::uint8_t* content, std::size_t size, std::int64_t& seconds) {
+    if (size < 4) {
+        return false;
+    }
+    const std::uint32_t start = bigEndian32(content);
+    return start < size - 4 && heldBlockCaptureTime(content + 4 + start, size - 4 - start, seconds);
 }
 
 // PNG: after the signature, chunks of a 4-byte length, a type, the data and a CRC.
@@ -62,7 +87,7 @@ bool pngCaptureTime(const StoredFileReader& file, std::int64_t& seconds) {
             return false;
         }
         if (std::memcmp(header + 4, "eXIf", 4) == 0) {
-            return blockCaptureTime(file, at + 8, length, true, seconds);
+            return blockCaptureTime(file, at + 8, length, seconds);
         }
         at += 12 + std::uint64_t(length);
     }
@@ -79,7 +104,7 @@ bool webpCaptureTime(const StoredFileReader& file, std::uint64_t riffEnd, std::i
         }
         const std::uint32_t length = littleEndian32(header + 4);
         if (std::memcmp(header, "EXIF", 4) == 0) {
-            return blockCaptureTime(file, at + 8, length, true, seconds);
+            return blockCaptureTime(file, at + 8, length, seconds);
         }
         at += 8 + std::uint64_t(length) + (length & 1u);
     }
@@ -87,12 +112,12 @@ bool webpCaptureTime(const StoredFileReader& file, std::uint64_t riffEnd, std::i
 }
 
 // JPEG XL's file format: ISO boxes of a 4-byte size (1: a 64-bit one follows; 0: to the file's
-// end) and a type. The Exif box's content is where the TIFF block starts after four bytes that
-// say so, then the block.
+// end) and a type; an Exif box as it is, or compressed in a `brob` box that names it, as cjxl
+// writes it.
 bool jxlCaptureTime(const StoredFileReader& file, std::int64_t& seconds) {
     std::uint64_t at = 0;
     for (int step = 0; step < headerStepLimit; ++step) {
-        std::uint8_t header[16];
+        std::uint8_t header[20];
         if (!readExactly(file, at, header, 8)) {
             return false;
         }
@@ -106,28 +131,33 @@ bool jxlCaptureTime(const StoredFileReader& file, std::int64_t& seconds) {
             headerSize = 16;
         }
         const bool exif = std::memcmp(header + 4, "Exif", 4) == 0;
-        if (size == 0 && !exif) {
-            return false;  // the last box, and not the one looked for
-        }
-        if (size != 0 && size < headerSize + (exif ? 4 : 0)) {
+        const bool compressed = std::memcmp(header + 4, "brob", 4) == 0 &&
+                                readExactly(file, at + headerSize, header + 16, 4) &&
+                                std::memcmp(header + 16, "Exif", 4) == 0;
+        if (size != 0 && size < headerSize + 4 && (exif || compressed)) {
             return false;
         }
-        if (exif) {
-            // A box running to the file's end says no size: as much as a block may be is asked
-            // for, and what comes back is the block.
-            std::uint8_t lead[4];
-            if (!readExactly(file, at + headerSize, lead, sizeof lead)) {
+        if (exif || compressed) {
+            // The content, or its compressed stream after the inner type; a box running to the
+            // file's end says no size, and as much as a block may be is read of it.
+            const std::uint64_t start = at + headerSize + (compressed ? 4 : 0);
+            const bool sized = size != 0;
+            std::vector<std::uint8_t> content;
+            if (!readBlock(file, start, sized ? size - (start - at) : exifByteLimit, sized,
+                           content)) {
                 return false;
             }
-            const std::uint64_t start = at + headerSize + 4 + bigEndian32(lead);
-            if (size == 0) {
-                return blockCaptureTime(file, start, exifByteLimit, false, seconds);
+            if (compressed) {
+                std::vector<std::uint8_t> packed;
+                packed.swap(content);
+                if (!inflateBrotliBlock(packed.data(), packed.size(), exifByteLimit, content)) {
+                    return false;
+                }
             }
-            return start < at + size &&
-                   blockCaptureTime(file, start, at + size - start, true, seconds);
+            return exifBoxCaptureTime(content.data(), content.size(), seconds);
         }
-        if (size > ~std::uint64_t(0) - at) {
-            return false;
+        if (size == 0 || size < headerSize || size > ~std::uint64_t(0) - at) {
+            return false;  // the last box, and not the one looked for, or a damaged one
         }
         at += size;
     }

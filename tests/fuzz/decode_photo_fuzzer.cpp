@@ -28,7 +28,9 @@ std::size_t readBlockAt(void* context, std::uint64_t offset, std::uint8_t* into,
         return 0;
     }
     const std::size_t count = size < block.size - offset ? size : std::size_t(block.size - offset);
-    std::memcpy(into, block.data + offset, count);
+    if (count != 0) {
+        std::memcpy(into, block.data + offset, count);
+    }
     return count;
 }
 

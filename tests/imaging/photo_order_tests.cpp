@@ -235,14 +235,22 @@ TEST_F(PhotoDateOrder, TakesTheExifTimeThatPngWebpAndJpegXlFilesKeepInTheirChunk
         EXPECT_EQ(photoTakenTime(a), std::int64_t(std::mktime(&parts))) << kind;
         EXPECT_EQ(photoTakenTime(c), std::int64_t(localTime(2016, 1, 1))) << kind;
     }
-    // A JPEG XL block its writer compressed is not unpacked: the file's time stands.
+    // A JPEG XL block compressed with Brotli, as cjxl keeps a JPEG's Exif, is unpacked.
     JxlOptions compressed;
     compressed.takenAt = "2011:05:06 08:00:00";
     compressed.compressExif = true;
     const PhotoBytes packed = encodePhotoJxl(picture, compressed);
     ASSERT_NE(std::string(packed.begin(), packed.end()).find("brob"), std::string::npos);
     const std::string e = save("e.jxl", packed, localTime(2017, 1, 1));
-    EXPECT_EQ(photoTakenTime(e), std::int64_t(localTime(2017, 1, 1)));
+    const std::string f =
+        save("f.jxl", encode("jxl", "2010:01:01 10:00:00"), localTime(2018, 1, 1));
+    std::vector<std::string> files = {e, f};
+    orderPhotoFiles(files, PhotoOrder::Date, nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{f, e}));
+    std::tm parts{};
+    parts.tm_year = 2011 - 1900, parts.tm_mon = 4, parts.tm_mday = 6, parts.tm_hour = 8;
+    parts.tm_isdst = -1;
+    EXPECT_EQ(photoTakenTime(e), std::int64_t(std::mktime(&parts)));
 }
 
 // Bytes in memory read as a file, for the walks over cut and damaged files.
@@ -255,7 +263,9 @@ struct HeldFile {
             return 0;
         }
         const std::size_t count = std::min<std::size_t>(size, held.size() - std::size_t(offset));
-        std::memcpy(into, held.data() + offset, count);
+        if (count != 0) {
+            std::memcpy(into, held.data() + offset, count);
+        }
         return count;
     }
 };
@@ -276,30 +286,39 @@ TEST(StoredExifCaptureTime, GivesNoTimeFromACutOrDamagedFile) {
     webp.takenAt = png.takenAt;
     JxlOptions jxl;
     jxl.takenAt = png.takenAt;
+    JxlOptions packed = jxl;
+    packed.compressExif = true;
     const struct {
         const char* kind;
         PhotoBytes bytes;
         const char* marker;  // the block's chunk or box
     } files[] = {{"png", encodePhotoPng(picture, png), "eXIf"},
                  {"webp", encodePhotoWebp(picture, webp), "EXIF"},
-                 {"jxl", encodePhotoJxl(picture, jxl), "Exif"}};
+                 {"jxl", encodePhotoJxl(picture, jxl), "Exif"},
+                 {"compressed jxl", encodePhotoJxl(picture, packed), "brob"}};
     for (const auto& file : files) {
         std::int64_t seconds = 0;
         ASSERT_TRUE(heldCaptureTime(file.bytes, seconds)) << file.kind;
         const std::string text(file.bytes.begin(), file.bytes.end());
         const std::size_t marker = text.rfind(file.marker);
         ASSERT_NE(marker, std::string::npos) << file.kind;
-        // The block ends with the time's string and its zero.
-        const std::size_t blockEnd = text.find("2011:05:06 08:00:00", marker) + 20;
+        // The block ends with the time's string and its zero; a compressed one, with the file.
+        const std::size_t time = text.find("2011:05:06 08:00:00", marker);
+        const std::size_t blockEnd = time != std::string::npos ? time + 20 : text.size();
         for (std::size_t keep = 0; keep < blockEnd; ++keep) {
             const PhotoBytes cut(file.bytes.begin(), file.bytes.begin() + long(keep));
             EXPECT_FALSE(heldCaptureTime(cut, seconds)) << file.kind << " cut at " << keep;
         }
         // The block's length, and the first chunk's or box's, said to be far more than there is.
-        const std::size_t lengthAt = file.kind == std::string("webp") ? marker + 4 : marker - 4;
-        const std::size_t firstAt = file.kind == std::string("png")    ? 8
-                                    : file.kind == std::string("webp") ? 16
-                                                                       : 12;
+        const std::string kind = file.kind;
+        const std::size_t lengthAt = kind == "webp" ? marker + 4 : marker - 4;
+        const std::size_t firstAt = kind == "png" ? 8 : kind == "webp" ? 16 : 12;
+        // A block said to be empty holds no time; a JPEG XL box whose size is 0 runs to the
+        // file's end, which the block, the last box, does.
+        PhotoBytes empty = file.bytes;
+        std::fill_n(empty.begin() + long(lengthAt), 4, 0);
+        EXPECT_EQ(heldCaptureTime(empty, seconds), kind == "jxl" || kind == "compressed jxl")
+            << file.kind << " with an empty block";
         for (const std::size_t at : {lengthAt, firstAt}) {
             for (const std::uint8_t fill : {0x7F, 0xFF}) {
                 PhotoBytes damaged = file.bytes;
