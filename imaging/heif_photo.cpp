@@ -51,7 +51,10 @@ struct Plane {
     int shiftX, shiftY;           // log2 of the subsampling across and down
 };
 
-bool takePlane(const heif_image* image, heif_channel channel, int width, int height, Plane& plane) {
+// False for a plane the picture does not have, and for one that does not cover the picture, which
+// makes the file a damaged one.
+bool takePlane(const heif_image* image, heif_channel channel, int width, int height, Plane& plane,
+               bool& damaged) {
     if (!heif_image_has_channel(image, channel)) {
         return false;
     }
@@ -61,8 +64,15 @@ bool takePlane(const heif_image* image, heif_channel channel, int width, int hei
     const int planeHeight = heif_image_get_height(image, channel);
     plane.shiftX = planeWidth < width ? 1 : 0;
     plane.shiftY = planeHeight < height ? 1 : 0;
-    return plane.samples != nullptr && plane.bits >= 1 && plane.bits <= 16 && planeWidth > 0 &&
-           planeHeight > 0;
+    // A plane is the picture's size or, for chroma, half of it rounded up; a damaged file can
+    // give one of any other size (an alpha plane smaller than the picture its header claims),
+    // whose rows the picture's would read past.
+    const bool covers = planeWidth >= (width + plane.shiftX) >> plane.shiftX &&
+                        planeHeight >= (height + plane.shiftY) >> plane.shiftY;
+    const bool whole = plane.samples != nullptr && plane.bits >= 1 && plane.bits <= 16 && covers &&
+                       plane.stride >= planeWidth * (plane.bits > 8 ? 2 : 1);
+    damaged = damaged || !whole;
+    return whole;
 }
 
 // The sample at picture pixel (x, y), as a fraction of its largest value.
@@ -156,6 +166,7 @@ struct DecodedPlanes {
     bool grey;            // one plane of luma only
     bool rgb;             // planes of red, green and blue
     bool hasAlpha;        // an alpha plane, whose colours are not yet laid over black
+    bool damaged;         // a plane there but not covering the picture
     ColourMatrix matrix;  // for luma and chroma
 };
 
@@ -169,19 +180,22 @@ bool takePlanes(const heif_image_handle* handle, const heif_image* image, int wi
     planes.matrix = colourMatrixOf(handle, image);
     bool whole = false;
     if (planes.rgb) {
-        whole = takePlane(image, heif_channel_R, width, height, planes.first) &&
-                takePlane(image, heif_channel_G, width, height, planes.second) &&
-                takePlane(image, heif_channel_B, width, height, planes.third);
+        whole = takePlane(image, heif_channel_R, width, height, planes.first, planes.damaged) &&
+                takePlane(image, heif_channel_G, width, height, planes.second, planes.damaged) &&
+                takePlane(image, heif_channel_B, width, height, planes.third, planes.damaged);
     } else if (planes.grey) {
-        whole = takePlane(image, heif_channel_Y, width, height, planes.first);
+        whole = takePlane(image, heif_channel_Y, width, height, planes.first, planes.damaged);
     } else if (space == heif_colorspace_YCbCr) {
-        whole = takePlane(image, heif_channel_Y, width, height, planes.first) &&
-                takePlane(image, heif_channel_Cb, width, height, planes.second) &&
-                takePlane(image, heif_channel_Cr, width, height, planes.third);
+        whole = takePlane(image, heif_channel_Y, width, height, planes.first, planes.damaged) &&
+                takePlane(image, heif_channel_Cb, width, height, planes.second, planes.damaged) &&
+                takePlane(image, heif_channel_Cr, width, height, planes.third, planes.damaged);
     }
-    planes.hasAlpha = takePlane(image, heif_channel_Alpha, width, height, planes.alpha) &&
-                      !heif_image_is_premultiplied_alpha(const_cast<heif_image*>(image));
-    return whole;
+    const bool alphaStored = heif_image_has_channel(image, heif_channel_Alpha) != 0;
+    const bool alphaRead = alphaStored && takePlane(image, heif_channel_Alpha, width, height,
+                                                    planes.alpha, planes.damaged);
+    planes.hasAlpha =
+        alphaRead && !heif_image_is_premultiplied_alpha(const_cast<heif_image*>(image));
+    return whole && alphaStored == alphaRead;
 }
 
 void colourRow(const DecodedPlanes& planes, std::uint32_t y, std::uint32_t width,
@@ -216,7 +230,7 @@ PhotoOutcome shrinkPicture(const heif_image_handle* handle, const heif_image* im
     const int height = heif_image_get_primary_height(image);
     DecodedPlanes planes{};
     if (width <= 0 || height <= 0 || !takePlanes(handle, image, width, height, planes)) {
-        tell(reason, photoHeifUnsupported);
+        tell(reason, planes.damaged ? photoDamaged : photoHeifUnsupported);
         return PhotoOutcome::Refused;
     }
     std::vector<std::uint8_t> row;

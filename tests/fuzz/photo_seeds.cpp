@@ -42,6 +42,13 @@ int main(int argc, char** argv) {
     JxlOptions jxlBoxed;
     jxlBoxed.container = true;
     jxlBoxed.lossless = true;
+    // Each with an Exif block past its picture, for the walk --order date makes to it.
+    PngOptions pngDated{PNG_COLOR_TYPE_RGB, 8};
+    pngDated.takenAt = "2011:05:06 08:00:00";
+    WebpOptions webpDated;
+    webpDated.takenAt = pngDated.takenAt;
+    JxlOptions jxlDated;
+    jxlDated.takenAt = pngDated.takenAt;
     struct Seed {
         const char* name;
         PhotoBytes bytes;
@@ -71,6 +78,9 @@ int main(int argc, char** argv) {
         {"plain.jxl", encodePhotoJxl(picture, {})},
         {"deepTurned.jxl", encodePhotoJxl(translucent, jxlDeep)},
         {"boxedLossless.jxl", encodePhotoJxl(few, jxlBoxed)},
+        {"dated.png", encodePhotoPng(picture, pngDated)},
+        {"dated.webp", encodePhotoWebp(picture, webpDated)},
+        {"dated.jxl", encodePhotoJxl(picture, jxlDated)},
     };
     for (const Seed& seed : seeds) {
         if (!writeFileBytes(folder + seed.name, seed.bytes)) {
