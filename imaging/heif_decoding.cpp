@@ -18,7 +18,7 @@ const char* heifErrorReason(const heif_error& error) {
 }
 
 bool takeHeifPlane(const heif_image* image, heif_channel channel, int width, int height,
-                   HeifPlane& plane) {
+                   HeifPlane& plane, bool& damaged) {
     if (!heif_image_has_channel(image, channel)) {
         return false;
     }
@@ -28,8 +28,15 @@ bool takeHeifPlane(const heif_image* image, heif_channel channel, int width, int
     const int planeHeight = heif_image_get_height(image, channel);
     plane.shiftX = planeWidth < width ? 1 : 0;
     plane.shiftY = planeHeight < height ? 1 : 0;
-    return plane.samples != nullptr && plane.bits >= 1 && plane.bits <= 16 && planeWidth > 0 &&
-           planeHeight > 0;
+    // A plane is the picture's size or, for chroma, half of it rounded up; a damaged file can
+    // give one of any other size (an alpha plane smaller than the picture its header claims),
+    // whose rows the picture's would read past.
+    const bool covers = planeWidth >= (width + plane.shiftX) >> plane.shiftX &&
+                        planeHeight >= (height + plane.shiftY) >> plane.shiftY;
+    const bool whole = plane.samples != nullptr && plane.bits >= 1 && plane.bits <= 16 && covers &&
+                       plane.stride >= planeWidth * (plane.bits > 8 ? 2 : 1);
+    damaged = damaged || !whole;
+    return whole;
 }
 
 HeifColourMatrix heifColourMatrixOf(const heif_image_handle* handle, const heif_image* image) {
@@ -74,17 +81,22 @@ bool takeHeifPlanes(const heif_image_handle* handle, const heif_image* image, in
     planes.matrix = heifColourMatrixOf(handle, image);
     bool whole = false;
     if (planes.rgb) {
-        whole = takeHeifPlane(image, heif_channel_R, width, height, planes.first) &&
-                takeHeifPlane(image, heif_channel_G, width, height, planes.second) &&
-                takeHeifPlane(image, heif_channel_B, width, height, planes.third);
+        whole =
+            takeHeifPlane(image, heif_channel_R, width, height, planes.first, planes.damaged) &&
+            takeHeifPlane(image, heif_channel_G, width, height, planes.second, planes.damaged) &&
+            takeHeifPlane(image, heif_channel_B, width, height, planes.third, planes.damaged);
     } else if (planes.grey) {
-        whole = takeHeifPlane(image, heif_channel_Y, width, height, planes.first);
+        whole = takeHeifPlane(image, heif_channel_Y, width, height, planes.first, planes.damaged);
     } else if (space == heif_colorspace_YCbCr) {
-        whole = takeHeifPlane(image, heif_channel_Y, width, height, planes.first) &&
-                takeHeifPlane(image, heif_channel_Cb, width, height, planes.second) &&
-                takeHeifPlane(image, heif_channel_Cr, width, height, planes.third);
+        whole =
+            takeHeifPlane(image, heif_channel_Y, width, height, planes.first, planes.damaged) &&
+            takeHeifPlane(image, heif_channel_Cb, width, height, planes.second, planes.damaged) &&
+            takeHeifPlane(image, heif_channel_Cr, width, height, planes.third, planes.damaged);
     }
-    planes.hasAlpha = takeHeifPlane(image, heif_channel_Alpha, width, height, planes.alpha) &&
-                      !heif_image_is_premultiplied_alpha(const_cast<heif_image*>(image));
-    return whole;
+    const bool alphaStored = heif_image_has_channel(image, heif_channel_Alpha) != 0;
+    const bool alphaRead = alphaStored && takeHeifPlane(image, heif_channel_Alpha, width, height,
+                                                        planes.alpha, planes.damaged);
+    planes.hasAlpha =
+        alphaRead && !heif_image_is_premultiplied_alpha(const_cast<heif_image*>(image));
+    return whole && alphaStored == alphaRead;
 }

@@ -19,8 +19,10 @@ struct HeifPlane {
     int shiftX, shiftY;           // log2 of the subsampling across and down
 };
 
+// False for a plane the picture does not have, and for one that does not cover the picture, which
+// makes the file a damaged one.
 bool takeHeifPlane(const heif_image* image, heif_channel channel, int width, int height,
-                   HeifPlane& plane);
+                   HeifPlane& plane, bool& damaged);
 
 // The sample at picture pixel (x, y), as a fraction of its largest value.
 inline float heifSample(const HeifPlane& plane, std::uint32_t x, std::uint32_t y) {
@@ -85,6 +87,7 @@ struct HeifPlanes {
     bool grey;                // one plane of luma only
     bool rgb;                 // planes of red, green and blue
     bool hasAlpha;            // an alpha plane, whose colours are not yet laid over black
+    bool damaged;             // a plane there but not covering the picture
     HeifColourMatrix matrix;  // for luma and chroma
 };
 

@@ -43,7 +43,7 @@ PhotoOutcome shrinkPicture(const heif_image_handle* handle, const heif_image* im
     const int height = heif_image_get_primary_height(image);
     HeifPlanes planes{};
     if (width <= 0 || height <= 0 || !takeHeifPlanes(handle, image, width, height, planes)) {
-        tell(reason, photoHeifUnsupported);
+        tell(reason, planes.damaged ? photoDamaged : photoHeifUnsupported);
         return PhotoOutcome::Refused;
     }
     std::vector<std::uint8_t> row;

@@ -377,7 +377,7 @@ PhotoOutcome decodeBand(TileRun& run, std::uint32_t index, char (&reason)[photoR
         }
         if (!takeHeifPlanes(run.primary, run.band.images[t], int(plan.tileWidth),
                             int(plan.tileHeight), run.band.planes[t])) {
-            tell(reason, photoHeifUnsupported);
+            tell(reason, run.band.planes[t].damaged ? photoDamaged : photoHeifUnsupported);
             return PhotoOutcome::Refused;
         }
         if (run.probe != nullptr && run.probe->tileDecoded != nullptr) {

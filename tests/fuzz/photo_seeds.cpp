@@ -51,6 +51,13 @@ int main(int argc, char** argv) {
     gridTurned.transforms = {{HeifGridTransform::Crop, 0, 10, 4, 120, 90},
                              {HeifGridTransform::Rotate, 1, 0, 0, 0, 0},
                              {HeifGridTransform::Mirror, 1, 0, 0, 0, 0}};
+    // Each with an Exif block past its picture, for the walk --order date makes to it.
+    PngOptions pngDated{PNG_COLOR_TYPE_RGB, 8};
+    pngDated.takenAt = "2011:05:06 08:00:00";
+    WebpOptions webpDated;
+    webpDated.takenAt = pngDated.takenAt;
+    JxlOptions jxlDated;
+    jxlDated.takenAt = pngDated.takenAt;
     struct Seed {
         const char* name;
         PhotoBytes bytes;
@@ -82,6 +89,9 @@ int main(int argc, char** argv) {
         {"plain.jxl", encodePhotoJxl(picture, {})},
         {"deepTurned.jxl", encodePhotoJxl(translucent, jxlDeep)},
         {"boxedLossless.jxl", encodePhotoJxl(few, jxlBoxed)},
+        {"dated.png", encodePhotoPng(picture, pngDated)},
+        {"dated.webp", encodePhotoWebp(picture, webpDated)},
+        {"dated.jxl", encodePhotoJxl(picture, jxlDated)},
     };
     for (const Seed& seed : seeds) {
         if (!writeFileBytes(folder + seed.name, seed.bytes)) {
