@@ -6,7 +6,8 @@
 #include "imaging/jxl_photo.h"
 
 PhotoOutcome decodeHeifSquare(const std::uint8_t*, std::size_t, std::uint32_t, std::uint64_t,
-                              const DecodeStop*, SquareShrinker&, char (&)[photoReasonSize]) {
+                              const DecodeStop*, SquareShrinker&, char (&)[photoReasonSize],
+                              const HeifGridProbe*) {
     return PhotoOutcome::Refused;
 }
 
