@@ -14,9 +14,11 @@ add_library(PkgConfig::WEBP INTERFACE IMPORTED)
 set_property(TARGET PkgConfig::WEBP PROPERTY INTERFACE_LINK_LIBRARIES WebP::webpdemux WebP::webp)
 # With no shared SDL built, SDL's package names the static library SDL2::SDL2.
 find_package(SDL2 CONFIG REQUIRED)
-# HEIC, AVIF and JPEG XL are not in the Windows build (imaging/windows/photo_formats_windows.cpp).
+# HEIC, AVIF and JPEG XL (and the Brotli decoder for the Exif a JPEG XL file compresses) are not
+# in the Windows build (imaging/windows/photo_formats_windows.cpp).
 add_library(PkgConfig::HEIF INTERFACE IMPORTED)
 add_library(PkgConfig::JXL INTERFACE IMPORTED)
+add_library(PkgConfig::BROTLI INTERFACE IMPORTED)
 
 # Windows' own OpenGL 1.1 and GLU.
 add_library(OpenGL::GL INTERFACE IMPORTED)

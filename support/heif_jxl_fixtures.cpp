@@ -167,8 +167,17 @@ std::vector<std::uint8_t> jxlSamples(const RgbaPicture& picture, int bitDepth, i
 
 PhotoBytes encodeWith(JxlEncoder* encoder, const RgbaPicture& picture, const JxlOptions& options) {
     const bool alpha = hasAlpha(picture);
-    checkJxl(JxlEncoderUseContainer(encoder, options.container ? JXL_TRUE : JXL_FALSE),
+    const bool boxes = options.takenAt != nullptr;
+    checkJxl(JxlEncoderUseContainer(encoder, options.container || boxes ? JXL_TRUE : JXL_FALSE),
              "container");
+    // The Exif box's content: where the TIFF block starts after these four bytes, then the block.
+    PhotoBytes exif = {0, 0, 0, 0};
+    if (boxes) {
+        const PhotoBytes payload = exifPayload(0, options.takenAt);
+        exif.insert(exif.end(), payload.begin() + 6, payload.end());
+        checkJxl(JxlEncoderUseBoxes(encoder), "boxes");
+    }
+
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
     info.xsize = std::uint32_t(picture.width);
@@ -197,6 +206,11 @@ PhotoBytes encodeWith(JxlEncoder* encoder, const RgbaPicture& picture, const Jxl
                                 JXL_NATIVE_ENDIAN, 0};
     const std::vector<std::uint8_t> samples = jxlSamples(picture, options.bitDepth, channels);
     checkJxl(JxlEncoderAddImageFrame(settings, &format, samples.data(), samples.size()), "frame");
+    if (boxes) {
+        checkJxl(JxlEncoderAddBox(encoder, "Exif", exif.data(), exif.size(),
+                                  options.compressExif ? JXL_TRUE : JXL_FALSE),
+                 "Exif box");
+    }
     JxlEncoderCloseInput(encoder);
     PhotoBytes bytes(64 * 1024);
     std::uint8_t* next = bytes.data();

@@ -22,6 +22,10 @@ struct JxlOptions {
     int orientation = 1;  // as Exif numbers them, stored in the codestream's header
     bool lossless = false;
     bool container = false;  // the codestream in the file format's boxes
+    // An Exif box's DateTimeOriginal, "YYYY:MM:DD HH:MM:SS", the box after the codestream (which
+    // puts the codestream in boxes too); compressed by libjxl's Brotli when asked.
+    const char* takenAt = nullptr;
+    bool compressExif = false;
 };
 // Alpha is stored when any pixel of the picture is not opaque.
 PhotoBytes encodePhotoJxl(const RgbaPicture& picture, const JxlOptions& options);

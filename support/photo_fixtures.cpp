@@ -244,6 +244,12 @@ PhotoBytes encodePhotoPng(const RgbaPicture& picture, const PngOptions& options)
         rowPointers.push_back(row.data());
     }
     png_write_image(png, rowPointers.data());
+    // After the image data, as a writer may put it, so that it is found only by walking past.
+    const PhotoBytes exif =
+        options.takenAt != nullptr ? exifPayload(0, options.takenAt) : PhotoBytes();
+    if (!exif.empty()) {
+        png_set_eXIf_1(png, info, png_uint_32(exif.size() - 6), const_cast<png_bytep>(&exif[6]));
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -327,13 +333,34 @@ PhotoBytes encodeAnimatedWebp(const RgbaPicture& first, const RgbaPicture& secon
 
 }  // namespace
 
+// The picture with an EXIF chunk beside it, put there by libwebpmux as any writer would: its
+// TIFF block as the container's description has it, without "Exif\0\0".
+PhotoBytes withWebpExif(const PhotoBytes& webp, const char* takenAt) {
+    const PhotoBytes exif = exifPayload(0, takenAt);
+    const WebPData image{webp.data(), webp.size()};
+    const WebPData block{exif.data() + 6, exif.size() - 6};
+    WebPMux* mux = WebPMuxCreate(&image, 1);
+    WebPData assembled{};
+    const bool made = mux != nullptr && WebPMuxSetChunk(mux, "EXIF", &block, 1) == WEBP_MUX_OK &&
+                      WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+    PhotoBytes bytes(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    if (!made) {
+        throw std::runtime_error("cannot add the WebP picture's Exif chunk");
+    }
+    return bytes;
+}
+
 PhotoBytes encodePhotoWebp(const RgbaPicture& picture, const WebpOptions& options) {
     WebPConfig config;
     if (!webpConfig(options, config)) {
         throw std::runtime_error("cannot set up the WebP encoder");
     }
-    return options.next != nullptr ? encodeAnimatedWebp(picture, *options.next, config)
-                                   : encodeStillWebp(picture, config);
+    const PhotoBytes bytes = options.next != nullptr
+                                 ? encodeAnimatedWebp(picture, *options.next, config)
+                                 : encodeStillWebp(picture, config);
+    return options.takenAt != nullptr ? withWebpExif(bytes, options.takenAt) : bytes;
 }
 
 PhotoBytes exifPayload(int orientation, const char* takenAt) {

@@ -1,10 +1,13 @@
-// HEIC, AVIF and JPEG XL on Windows: the Windows build has neither libheif nor libjxl, so no file
-// is taken for one of them, and such a file is told as a picture of no kind the program reads.
+// HEIC, AVIF and JPEG XL on Windows: the Windows build has neither libheif nor libjxl (nor the
+// Brotli decoder for a JPEG XL file's compressed Exif block), so no file is taken for one of
+// them, and such a file is told as a picture of no kind the program reads.
+#include "imaging/brotli_block.h"
 #include "imaging/heif_photo.h"
 #include "imaging/jxl_photo.h"
 
 PhotoOutcome decodeHeifSquare(const std::uint8_t*, std::size_t, std::uint32_t, std::uint64_t,
-                              const DecodeStop*, SquareShrinker&, char (&)[photoReasonSize]) {
+                              const DecodeStop*, SquareShrinker&, char (&)[photoReasonSize],
+                              const HeifGridProbe*) {
     return PhotoOutcome::Refused;
 }
 
@@ -30,5 +33,9 @@ PhotoOutcome decodeJxlSquare(const std::uint8_t*, std::size_t, std::uint32_t, st
 }
 
 bool isJxlSignature(const std::uint8_t*, std::size_t) {
+    return false;
+}
+
+bool inflateBrotliBlock(const std::uint8_t*, std::size_t, std::size_t, std::vector<std::uint8_t>&) {
     return false;
 }
