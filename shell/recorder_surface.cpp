@@ -18,6 +18,7 @@
 #include "scene/scene_clock.h"
 #include "shell/command_line.h"
 #include "shell/offscreen_context.h"
+#include "shell/recorder_module.h"
 #include "shell/run_options.h"
 #include "shell/surface.h"
 #include "shell/termination_signals.h"
@@ -75,7 +76,7 @@ class RecorderSurface : public Surface {
         const RecordingShape shape = {width, height, options.recordFramesPerSecond,
                                       options.recordQuality};
         std::string error;
-        sink = openFrameSink(options.recordPath, format, shape, error);
+        sink = openRecorderSink(options.recordPath, format, shape, error);
         if (sink == nullptr) {
             sayLine(error);
             status = failedStatus;
