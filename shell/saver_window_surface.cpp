@@ -7,14 +7,14 @@
 #include <cstdlib>
 
 #include "scene/scene.h"
+#include "shell/gl_window.h"
 #include "shell/message_box.h"
 #include "shell/screen_saver.h"
 #include "shell/termination_signals.h"
 
 namespace {
 
-constexpr int noWindowStatus = 1;  // exit status when the window cannot be made
-constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
+constexpr int noWindowStatus = 1;             // exit status when the window cannot be made
 constexpr int signalCheckMilliseconds = 100;  // longest wait before a signal is looked for
 
 // What ends a shown screen saver besides the pointer's movement.
@@ -130,8 +130,7 @@ SurfaceTurn SaverWindowSurface::takeEvent(bool wait) {
 }
 
 void SaverWindowSurface::waitForEvent(std::int64_t nanoseconds) {
-    SDL_WaitEventTimeout(
-        nullptr, int((nanoseconds + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond));
+    waitForQueuedEvent(nanoseconds);
 }
 
 int SaverWindowSurface::refreshRate() {
@@ -144,15 +143,12 @@ void SaverWindowSurface::swap() {
 }
 
 void SaverWindowSurface::end() {
-    if (glContext != nullptr) {
-        SDL_GL_MakeCurrent(window, nullptr);
-        SDL_GL_DeleteContext(glContext);
-        glContext = nullptr;
-    }
-    if (window != nullptr) {
+    const bool shown = window != nullptr;
+    if (shown) {
         refuseScreenSaver(window, false);
-        SDL_DestroyWindow(window);
-        window = nullptr;
+    }
+    releaseWindowAndContext(window, glContext);
+    if (shown) {
         SDL_ShowCursor(SDL_ENABLE);
     }
 }

@@ -7,13 +7,13 @@
 
 #include "imaging/snapshot.h"
 #include "scene/scene.h"
+#include "shell/gl_window.h"
 #include "shell/run_options.h"
 #include "shell/termination_signals.h"
 
 namespace {
 
-constexpr int parentMissing = 1;  // exit status when the window named none
-constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
+constexpr int parentMissing = 1;             // exit status when the window named none
 constexpr int hiddenWaitMilliseconds = 100;  // how often a hidden parent is looked at again
 const wchar_t childClass[] = L"GlimmerdalePreview";
 
@@ -143,8 +143,7 @@ SurfaceTurn PreviewSurface::takeEvent(bool wait) {
 }
 
 void PreviewSurface::waitForEvent(std::int64_t nanoseconds) {
-    SDL_WaitEventTimeout(
-        nullptr, int((nanoseconds + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond));
+    waitForQueuedEvent(nanoseconds);
 }
 
 void PreviewSurface::swap() {
@@ -152,15 +151,7 @@ void PreviewSurface::swap() {
 }
 
 void PreviewSurface::end() {
-    if (glContext != nullptr) {
-        SDL_GL_MakeCurrent(window, nullptr);
-        SDL_GL_DeleteContext(glContext);
-        glContext = nullptr;
-    }
-    if (window != nullptr) {
-        SDL_DestroyWindow(window);
-        window = nullptr;
-    }
+    releaseWindowAndContext(window, glContext);
     if (child != nullptr) {
         // Gone already when the parent went.
         if (IsWindow(child)) {
