@@ -252,9 +252,13 @@ struct Run {
         // The screen savers load their pictures through xscreensaver-getimage, which they look
         // for on the PATH.
         const char* path = std::getenv("PATH");
+        std::string preload = swapCounterPreload();
+        if (const char* inherited = std::getenv("LD_PRELOAD"); inherited != nullptr && *inherited) {
+            preload += std::string(":") + inherited;
+        }
         std::vector<std::string> command = {
-            "env", "LD_PRELOAD=" + swapCounterPreload(),
-            std::string(swapCountFileVariable) + "=" + countPath, "HOME=" + peersHome(logs),
+            "env", "LD_PRELOAD=" + preload, std::string(swapCountFileVariable) + "=" + countPath,
+            "HOME=" + peersHome(logs),
             "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin") + ":" + peers};
         if (pace > 0.0) {
             command.push_back(std::string(swapPaceVariable) + "=" + std::to_string(pace));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -52,7 +53,13 @@ class SwapCounter : public testing::TestWithParam<SwapCase> {
 TEST_P(SwapCounter, CountsEveryFrameShownAndHoldsThePace) {
     const SwapCase& c = GetParam();
     const std::string countPath = work + "/swaps";
-    std::vector<std::string> command = {"env", "LD_PRELOAD=" + swapCounterPreload()};
+    // What the environment preloads already stays preloaded after the counter: the sanitizer
+    // pass keeps Mesa's driver loaded that way.
+    std::string preload = swapCounterPreload();
+    if (const char* inherited = std::getenv("LD_PRELOAD"); inherited != nullptr && *inherited) {
+        preload += std::string(":") + inherited;
+    }
+    std::vector<std::string> command = {"env", "LD_PRELOAD=" + preload};
     if (c.counted) {
         count = mapSwapCount(countPath.c_str(), true);
         ASSERT_NE(count, nullptr);
