@@ -4,12 +4,12 @@
 // of a GL window. Every one draws on one llvmpipe thread (LP_NUM_THREADS=1) on an Xvfb of its own
 // with no window manager, paced as the program paces itself: the program holds the display's rate
 // (shell/frame_pacer), the screen savers are given the -delay that brings them nearest the rate
-// the program ran at (found before the rounds, from a short run at a known delay), and glxgears,
-// which has no delay of its own, is held to that rate by the swap counter. Each run settles for
-// two seconds, then its processor time (user and system, of its whole process group, children
-// included) is read over ten seconds and divided by the frames it showed over the same stretch:
-// the program's counted by the SDL probe, the others' by the swap counter preloaded into them
-// (support/glx_swap_counter.h). Three interleaved rounds; the median is reported with each
+// the program ran at (found before the rounds, from short runs starting at a known delay), and
+// glxgears, which has no delay of its own, is held to that rate by the swap counter. Each run
+// settles for two seconds, then its processor time (user and system, of its whole process group,
+// children included) is read over ten seconds and divided by the frames it showed over the same
+// stretch: the program's counted by the SDL probe, the others' by the swap counter preloaded into
+// them (support/glx_swap_counter.h). Three interleaved rounds; the median is reported with each
 // round's figure, and the X server's own time a frame beside it.
 //
 // `peer_frame_bench -- ARGS... [-- ARGS...]` adds a row of the program for each list of further
@@ -39,12 +39,13 @@
 
 namespace {
 
-constexpr int rounds = 3;                      // interleaved runs of every contender
-constexpr double settleSeconds = 2.0;          // from the first frame to the measured stretch
-constexpr double measuredSeconds = 10.0;       // the stretch whose frames and time are counted
-constexpr double calibrationSeconds = 4.0;     // each run that finds the rate or a delay
-constexpr double firstFrameSeconds = 30.0;     // a run that shows nothing by then has failed
-constexpr int knownDelay = 10000;              // microseconds, the screen savers' calibration run
+constexpr int rounds = 3;                   // interleaved runs of every contender
+constexpr double settleSeconds = 2.0;       // from the first frame to the measured stretch
+constexpr double measuredSeconds = 10.0;    // the stretch whose frames and time are counted
+constexpr double calibrationSeconds = 4.0;  // each run that finds the rate or a delay
+constexpr double firstFrameSeconds = 30.0;  // a run that shows nothing by then has failed
+constexpr int knownDelay = 10000;    // microseconds, the screen savers' first calibration run
+constexpr int calibrationSteps = 2;  // runs that move a screen saver's delay to the rate
 constexpr const char* windowSize = "632x576";  // the program's own window
 constexpr const char* screen = "1024x768x24";
 constexpr const char* peers = "/usr/libexec/xscreensaver/";
@@ -396,8 +397,10 @@ std::vector<Contender> contenders(int argc, char** argv) {
 
 // The rate the program runs at, and for each screen saver the -delay that brings it nearest it:
 // a screen saver's frame takes its drawing and then the delay, so the delay that gives the
-// program's period is the known delay moved by the difference of the periods. The rows printed
-// show the screen savers' counted rate against the bound their delay sets, a check of the count.
+// program's period is the delay tried moved by the difference of the periods. Two steps, from the
+// known delay and then from the first step's, since a short run's rate wavers by a few frames.
+// The rows printed show the screen savers' counted rate against the bound each delay sets, a
+// check of the count.
 double calibrate(std::vector<Contender>& all, const std::string& logs) {
     Stretch stretch;
     std::string failure;
@@ -411,17 +414,22 @@ double calibrate(std::vector<Contender>& all, const std::string& logs) {
         if (!contender.takesDelay) {
             continue;
         }
-        if (!measure(contender, knownDelay, 0.0, calibrationSeconds, logs, stretch, failure)) {
-            contender.failure = failure;
-            continue;
+        int delay = knownDelay;
+        for (int step = 0; step < calibrationSteps; ++step) {
+            if (!measure(contender, delay, 0.0, calibrationSeconds, logs, stretch, failure)) {
+                contender.failure = failure;
+                break;
+            }
+            const double periodUs = 1e6 / stretch.framesPerSecond;
+            const int next = std::max(0, int(delay + 1e6 / rate - periodUs + 0.5));
+            std::printf(
+                "| %s at -delay %d | %.1f frames/s counted (at most %.0f by the delay) | "
+                "-delay %d next | |\n",
+                contender.name.c_str(), delay, stretch.framesPerSecond,
+                delay > 0 ? 1e6 / delay : 0.0, next);
+            delay = next;
         }
-        const double periodUs = 1e6 / stretch.framesPerSecond;
-        contender.delay = std::max(0, int(knownDelay + 1e6 / rate - periodUs + 0.5));
-        std::printf(
-            "| %s at -delay %d | %.1f frames/s counted (at most %.0f by the delay) | "
-            "-delay %d chosen | |\n",
-            contender.name.c_str(), knownDelay, stretch.framesPerSecond, 1e6 / knownDelay,
-            contender.delay);
+        contender.delay = delay;
     }
     return rate;
 }
