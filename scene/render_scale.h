@@ -14,13 +14,30 @@ constexpr double softwareViewBudget = 1000000.0;
 // the processor time the big views are allowed (figures in bench/README.md).
 constexpr double softwareReducedPixels = 350000.0;
 
+// What the wedge drawn once costs, in drawn pixels of the one pass: the wedge of the widest
+// symmetry (a glide's frames draw it too) out to the view's corners, and each pixel of the view
+// copied from it at this share of a drawn pixel (on llvmpipe 6.0 ns against 19.4 ns a drawn
+// pixel on one thread at 1920 x 1080, bench/README.md).
+constexpr double wedgeCopyCostPerPixel = 0.31;
+// The processor time a frame the desktop goals allow, in drawn pixels: 1.5 cores at 60 frames a
+// second, at about 20 ns a drawn pixel on llvmpipe.
+constexpr double softwareFramePixelBudget = 1250000.0;
+
 // GL_RENDERER of Mesa's software rasterizers names them.
 bool isSoftwareRenderer(const char* renderer);
 
 // requested: 0 for the automatic choice, otherwise 0.25 to 1 as the user gave it. Automatic: 1,
 // unless a software renderer would draw more than the view budget, then the scale that brings
 // the pixels down to the reduced count, never below 0.2.
-float chooseRenderScale(float requested, bool softwareRenderer, int viewWidth, int viewHeight);
+// Where the frame can draw the wedge once (wedgeOnce), a software renderer draws the view whole
+// wherever that stays within softwareFramePixelBudget or costs no more than the choice above, and
+// the choice above elsewhere.
+float chooseRenderScale(float requested, bool softwareRenderer, int viewWidth, int viewHeight,
+                        bool wedgeOnce = false);
+// The cost of a frame of the view, in drawn pixels: the wedge drawn once and copied over the whole
+// view, or the one pass at the scale.
+double wedgeOnceCost(int viewWidth, int viewHeight);
+double onePassCost(int viewWidth, int viewHeight, float scale);
 
 // The drawn size for one side of the view: at least a pixel.
 int scaledSide(int side, float scale);
