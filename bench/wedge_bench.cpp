@@ -3,7 +3,9 @@
 // pass at full resolution, the one pass at the automatic render scale, and the wedge drawn once
 // at full resolution), their runs interleaved over three repeats; the share of the wedge drawn
 // once that is its copies; and how each way's picture differs from the one pass at full
-// resolution (mean difference per channel, and fine detail kept), and the black pinholes of each.
+// resolution (mean difference per channel, and fine detail kept), and the black pinholes of each;
+// beside them, how far the one pass differs from itself a quarter of a 60 Hz frame later, the
+// picture having moved by a fraction of a pixel, to weigh the differences by.
 //
 // Prints Markdown table rows for the llvmpipe thread count this process was started with; run it
 // through bench/run. `wedge_bench WIDTH HEIGHT` runs one size.
@@ -138,24 +140,38 @@ int pinholes(const std::vector<std::uint8_t>& rgb, int width, int height) {
     return count;
 }
 
+double meanChannelDifference(const std::vector<std::uint8_t>& a,
+                             const std::vector<std::uint8_t>& b) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        sum += std::abs(double(a[k]) - double(b[k]));
+    }
+    return sum / double(a.size());
+}
+
+// A quarter of a frame at 60 Hz: the one pass against itself this much later is the measure of
+// how much a sub-pixel motion of the picture alone changes its pixels.
+constexpr double quarterFrameSeconds = 1.0 / 240.0;
+
 struct Likeness {
-    double meanDifference;   // per channel, 0 to 255, mean over the compared frames
-    double worstDifference;  // the largest of them
-    double detailShare;      // fine detail over the one pass's, the least of the compared frames
-    int pinholes;            // black pinholes, the most of the compared frames
+    double meanDifference;    // per channel, 0 to 255, mean over the compared frames
+    double worstDifference;   // the largest of them
+    double motionDifference;  // the one pass against itself a quarter frame later, the same way
+    double detailShare;       // fine detail over the one pass's, the least of the compared frames
+    int pinholes;             // black pinholes, the most of the compared frames
 };
 
 Likeness likeness(Scene& scene, Way way) {
-    Likeness result = {0.0, 0.0, 1e9, 0};
+    Likeness result = {0.0, 0.0, 0.0, 1e9, 0};
     for (double seconds : imageSeconds) {
         const std::vector<std::uint8_t> reference = frameAt(scene, Way::onePass, seconds);
+        const std::vector<std::uint8_t> later =
+            frameAt(scene, Way::onePass, seconds + quarterFrameSeconds);
         const std::vector<std::uint8_t> other = frameAt(scene, way, seconds);
-        double sum = 0.0;
-        for (std::size_t k = 0; k < reference.size(); ++k) {
-            sum += std::abs(double(other[k]) - double(reference[k]));
-        }
-        const double difference = sum / double(reference.size());
+        const double difference = meanChannelDifference(other, reference);
         result.meanDifference += difference / double(std::size(imageSeconds));
+        result.motionDifference +=
+            meanChannelDifference(later, reference) / double(std::size(imageSeconds));
         result.worstDifference = std::max(result.worstDifference, difference);
         result.pinholes =
             std::max(result.pinholes, pinholes(other, scene.viewWidth, scene.viewHeight));
@@ -206,10 +222,11 @@ void runSize(int width, int height) {
             }
             std::printf(
                 "| %d x %d | %s | %s | %.2f | %.2f (%.2f, %.2f, %.2f) | %.2f | %.3f | %s | %.2f "
-                "(worst %.2f) | %.0f %% | %d |\n",
+                "(worst %.2f) | %.0f %% | %d | %.2f |\n",
                 width, height, threadLabel(), wayNames[int(way)], scale, ms, each[0], each[1],
                 each[2], ms * 60.0 / 1000.0, ms / onePass, split, like.meanDifference,
-                like.worstDifference, 100.0 * like.detailShare, like.pinholes);
+                like.worstDifference, 100.0 * like.detailShare, like.pinholes,
+                like.motionDifference);
             std::fflush(stdout);
         }
     }
