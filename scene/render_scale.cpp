@@ -11,9 +11,10 @@ bool isSoftwareRenderer(const char* renderer) {
 
 namespace {
 
-// Stretching the reduced frame over the view, for each pixel of the view, in drawn pixels, as the
-// thread choice weighs it.
-constexpr double stretchCostPerViewPixel = 0.25;
+// Stretching the reduced frame over the view on llvmpipe's 8-bit path, for each pixel of the
+// view, in drawn pixels: 2.1 ns against 19.4 ns a drawn pixel on one thread at 1920 x 1080
+// (bench/README.md), its least share; on more threads it weighs more.
+constexpr double stretchCostPerViewPixel = 0.11;
 
 double viewPixels(int viewWidth, int viewHeight) {
     return double(std::max(viewWidth, 0)) * double(std::max(viewHeight, 0));
@@ -45,20 +46,11 @@ double onePassCost(int viewWidth, int viewHeight, float scale) {
     return drawn + stretch;
 }
 
-float chooseRenderScale(float requested, bool softwareRenderer, int viewWidth, int viewHeight,
-                        bool wedgeOnce) {
+float chooseRenderScale(float requested, bool softwareRenderer, int viewWidth, int viewHeight) {
     if (requested > 0.0f) {
         return std::clamp(requested, smallestRenderScale, 1.0f);
     }
-    const float reduced = reducedFrameScale(softwareRenderer, viewWidth, viewHeight);
-    if (!wedgeOnce || reduced >= 1.0f) {
-        return reduced;
-    }
-    const double whole = wedgeOnceCost(viewWidth, viewHeight);
-    if (whole <= softwareFramePixelBudget || whole <= onePassCost(viewWidth, viewHeight, reduced)) {
-        return 1.0f;
-    }
-    return reduced;
+    return reducedFrameScale(softwareRenderer, viewWidth, viewHeight);
 }
 
 int scaledSide(int side, float scale) {

@@ -19,21 +19,17 @@ constexpr double softwareReducedPixels = 350000.0;
 // copied from it at this share of a drawn pixel (on llvmpipe 6.0 ns against 19.4 ns a drawn
 // pixel on one thread at 1920 x 1080, bench/README.md).
 constexpr double wedgeCopyCostPerPixel = 0.31;
-// The processor time a frame the desktop goals allow, in drawn pixels: 1.5 cores at 60 frames a
-// second, at about 20 ns a drawn pixel on llvmpipe.
-constexpr double softwareFramePixelBudget = 1250000.0;
 
 // GL_RENDERER of Mesa's software rasterizers names them.
 bool isSoftwareRenderer(const char* renderer);
 
 // requested: 0 for the automatic choice, otherwise 0.25 to 1 as the user gave it. Automatic: 1,
 // unless a software renderer would draw more than the view budget, then the scale that brings
-// the pixels down to the reduced count, never below 0.2.
-// Where the frame can draw the wedge once (wedgeOnce), a software renderer draws the view whole
-// wherever that stays within softwareFramePixelBudget or costs no more than the choice above, and
-// the choice above elsewhere.
-float chooseRenderScale(float requested, bool softwareRenderer, int viewWidth, int viewHeight,
-                        bool wedgeOnce = false);
+// the pixels down to the reduced count, never below 0.2. The wedge drawn once changes nothing
+// here: above the view budget, drawn whole, it costs more than the reduced frame (at 1920 x 1080
+// 18.1 against 12.5 ms on one thread, bench/README.md), and below it the view is drawn whole
+// anyway, the wedge once wherever that is cheaper.
+float chooseRenderScale(float requested, bool softwareRenderer, int viewWidth, int viewHeight);
 // The cost of a frame of the view, in drawn pixels: the wedge drawn once and copied over the whole
 // view, or the one pass at the scale.
 double wedgeOnceCost(int viewWidth, int viewHeight);

@@ -86,8 +86,7 @@ void Scene::resize(int width, int height) {
 
 void Scene::setRenderScale(float requested) {
     renderScaleRequest = requested;
-    renderScale = chooseRenderScale(requested, softwareRenderer, viewWidth, viewHeight,
-                                    wedge.chosen && canDrawWedgeOnce());
+    renderScale = chooseRenderScale(requested, softwareRenderer, viewWidth, viewHeight);
 }
 
 void Scene::draw(unsigned request) {

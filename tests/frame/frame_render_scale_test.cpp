@@ -46,49 +46,18 @@ TEST(RenderScaleChoiceTest, OnlyASoftwareRendererDrawsABigViewSmaller) {
     }
 }
 
-// Where the wedge can be drawn once, a software renderer draws the view whole wherever that stays
-// within the desktop goals' budget (1920 x 1080) or costs no more than the reduced frame, and
-// today's reduced frame elsewhere (3840 x 2160, 2560 x 1440); a scale asked for stays as asked.
-TEST(RenderScaleChoiceTest, WithTheWedgeDrawnOnceBigViewsAreDrawnWholeWithinTheBudget) {
-    const struct {
-        float requested;  // 0: automatic
-        bool software;
-        int width;
-        int height;
-        float scale;
-    } cases[] = {
-        {0.0f, true, 632, 576, 1.0f},
-        {0.0f, true, 1024, 768, 1.0f},
-        {0.0f, true, 1920, 1080, 1.0f},
-        {0.0f, true, 1920, 1200, 1.0f},
-        {0.0f, true, 2560, 1440, float(std::sqrt(3.5e5 / (2560.0 * 1440.0)))},
-        {0.0f, true, 3840, 2160, float(std::sqrt(3.5e5 / (3840.0 * 2160.0)))},
-        {0.0f, false, 3840, 2160, 1.0f},
-        {0.5f, true, 1920, 1080, 0.5f},
-        {0.0f, true, 0, 0, 1.0f},
-    };
-    for (const auto& c : cases) {
-        EXPECT_FLOAT_EQ(chooseRenderScale(c.requested, c.software, c.width, c.height, true),
-                        c.scale)
-            << c.requested << (c.software ? " software " : " gpu ") << c.width << " x " << c.height;
-    }
-}
-
-// Drawn whole, the wedge drawn once costs less than the one pass drawn whole at every size of
-// the program's views; and the automatic choice with it is within the budget or no more costly
-// than the frame chosen without it.
-TEST(RenderScaleChoiceTest, TheWedgeDrawnOnceCostsLessThanTheOnePassAndTheChoiceStaysInBudget) {
+// Drawn whole, the wedge drawn once costs less than the one pass drawn whole at every size of the
+// program's views; above the view budget it costs more than the reduced frame, stretch and all, so
+// the automatic choice stays the reduced frame there and never costs more than today's.
+TEST(RenderScaleChoiceTest, TheWedgeDrawnOnceCostsLessThanTheOnePassButMoreThanAReducedFrame) {
     for (int width = 320; width <= 7680; width += 160) {
         for (int height : {width * 9 / 16, width * 3 / 4, width, width * 4 / 3}) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
             EXPECT_LT(wedgeOnceCost(width, height), onePassCost(width, height, 1.0f));
-            const float today = chooseRenderScale(0.0f, true, width, height);
-            const float chosen = chooseRenderScale(0.0f, true, width, height, true);
-            const double cost =
-                chosen >= 1.0f ? wedgeOnceCost(width, height) : onePassCost(width, height, chosen);
-            EXPECT_TRUE(cost <= softwareFramePixelBudget ||
-                        cost <= onePassCost(width, height, today))
-                << "costs " << cost;
+            const float chosen = chooseRenderScale(0.0f, true, width, height);
+            if (chosen < 1.0f) {
+                EXPECT_GT(wedgeOnceCost(width, height), onePassCost(width, height, chosen));
+            }
         }
     }
 }

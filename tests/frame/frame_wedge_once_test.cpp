@@ -269,18 +269,20 @@ TEST_F(WedgeOnceTest, IsOffUnlessChosenAndThenMesaDrawsTheWedgeOnce) {
     EXPECT_LE(box.height, scene->wedge.textureHeight);
 }
 
-// Chosen, the wedge drawn once lets llvmpipe draw a 1920 x 1080 view whole; not chosen, that view
-// is reduced as before.
-TEST_F(WedgeOnceTest, ChosenItDrawsAFullHdViewWholeOnLlvmpipe) {
+// Chosen, the wedge drawn once leaves the automatic render scale as it was, a 1920 x 1080 view
+// reduced on llvmpipe; asked to draw that view whole, the scene draws it once.
+TEST_F(WedgeOnceTest, ChosenItLeavesTheAutomaticScaleAndDrawsAWholeFullHdViewOnce) {
     makeScene(632, 576);
     ASSERT_TRUE(scene->softwareRenderer) << "the tests run on Mesa's llvmpipe";
-    scene->resize(1920, 1080);
-    EXPECT_NEAR(scene->renderScale, 0.411, 0.001);
     scene->wedge.chosen = true;
     scene->resize(1920, 1080);
-    EXPECT_EQ(scene->renderScale, 1.0f);
-    scene->resize(3840, 2160);
-    EXPECT_NEAR(scene->renderScale, 0.205, 0.001);
+    EXPECT_NEAR(scene->renderScale, 0.411, 0.001);
+    drawAt(20.0);
+    EXPECT_EQ(scene->wedge.texture, 0u) << "a reduced frame draws every copy";
+    scene->setRenderScale(1.0f);
+    drawAt(20.1);
+    EXPECT_NE(scene->wedge.texture, 0u);
+    EXPECT_EQ(scene->wedge.viewWidth, 1920);
 }
 
 // A view so much wider than high that its wedge, out to the corners, costs llvmpipe more than the
