@@ -45,7 +45,13 @@ struct FrameComparison {
                                 // those the frame of every copy does not leave black)
     int directPinholes;         // the same in the frame of every copy
     double brightness;          // mean channel of the frame of every copy
+    double difference;          // per channel over the view, as drawn
+    double motionDifference;    // the frame of every copy against itself a quarter frame later
 };
+
+// A quarter of a frame at 60 Hz, to the manual clock's millisecond: the picture moves by a
+// fraction of a pixel, and where its lines lie a pixel apart that alone changes its pixels.
+constexpr double quarterFrameSeconds = 0.004;
 
 bool isBlack(const std::uint8_t* pixel) {
     return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
@@ -212,6 +218,14 @@ class WedgeOnceTest : public FrameTest {
             total += value;
         }
         comparison.brightness = total / double(direct.size());
+        comparison.difference =
+            meanDifference(rgbImage(direct, width, height), rgbImage(once, width, height));
+        if (!glide.active) {
+            const std::vector<std::uint8_t> later =
+                frame(seconds + quarterFrameSeconds, true, false, onePass);
+            comparison.motionDifference =
+                meanDifference(rgbImage(direct, width, height), rgbImage(later, width, height));
+        }
         return comparison;
     }
 
@@ -228,8 +242,13 @@ class WedgeOnceTest : public FrameTest {
         EXPECT_EQ(c.pinholes, 0) << "the frame of every copy has " << c.directPinholes;
     }
 
-    // Every held symmetry at times that show each pair of pictures, in each view.
+    // Every held symmetry at times that show each pair of pictures, in each view. Unsmoothed, the
+    // turned copies differ from the frame's wherever lines lie a pixel or two apart, as much as
+    // the frame differs from itself after a sub-pixel motion; on average over every case the wedge
+    // drawn once stays closer to the frame than that (a copy read a quarter texel off is not).
     void expectHeldSymmetriesAlike(const double (&times)[4], const std::string& label) {
+        double difference = 0.0;
+        double motionDifference = 0.0;
         for (const View& view : views) {
             makeScene(view.width, view.height);
             for (double seconds : times) {
@@ -242,11 +261,16 @@ class WedgeOnceTest : public FrameTest {
                         SCOPED_TRACE(name);
                         symmetryTransition = {};
                         scene->selectSymmetry(entry, false);
-                        expectAlike(compare(seconds, onePass, name), true);
+                        const FrameComparison comparison = compare(seconds, onePass, name);
+                        expectAlike(comparison, true);
+                        difference += comparison.difference;
+                        motionDifference += comparison.motionDifference;
                     }
                 }
             }
         }
+        EXPECT_LT(difference, motionDifference)
+            << "summed over the cases, against the frame's own a quarter frame later";
     }
 
     std::unique_ptr<PhotoSupply> supply;
