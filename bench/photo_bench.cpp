@@ -8,6 +8,11 @@
 //   photo_bench startup   the first scene and frame with 4 and with 500 photographs
 //   photo_bench memory    peak resident memory while 500 photographs go round
 //   photo_bench program   the same in the real program under Xvfb, run with the folder
+//   photo_bench formats   preparing and the peak memory it costs, for each format the program
+//                         reads at 12 and 48 megapixels
+//   photo_bench program-format FORMAT MEGAPIXELS
+//                         the real program's peak memory with ten photographs of that format
+//                         (JPEG, HEIC, AVIF or JXL) and size
 #include <GL/gl.h>
 #include <png.h>
 #include <stdlib.h>
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -36,6 +42,7 @@
 #include "imaging/picture_texture.h"
 #include "scene/random.h"
 #include "scene/scene.h"
+#include "support/heif_jxl_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/offscreen_gl.h"
 #include "support/photo_fixtures.h"
@@ -425,6 +432,200 @@ int benchProgram(int changes) {
     return running ? 0 : 1;
 }
 
+// Prepares the photograph once in this process, fresh from its start, and prints how much its
+// peak resident memory grew meanwhile, MiB.
+int prepareOnce(const char* path) {
+    const double before = peakResidentMiB();
+    PhotoTexels texels{};
+    std::string reason;
+    if (preparePhoto(path, 1024, texels, reason) != PhotoOutcome::Made) {
+        std::fprintf(stderr, "photo_bench: %s\n", reason.c_str());
+        return 1;
+    }
+    std::printf("%.1f\n", peakResidentMiB() - before);
+    return 0;
+}
+
+// The same in a process of its own, started afresh, so that no memory another photograph's
+// making left free is used again and hidden; negative when it fails.
+double preparationGrowthMiB(const std::string& path) {
+    int result[2];
+    if (pipe(result) != 0) {
+        return -1.0;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        dup2(result[1], STDOUT_FILENO);
+        execl("/proc/self/exe", "photo_bench", "prepare", path.c_str(), nullptr);
+        _exit(127);
+    }
+    close(result[1]);
+    char text[64] = {};
+    const ssize_t got = read(result[0], text, sizeof text - 1);
+    close(result[0]);
+    int status = 1;
+    waitpid(child, &status, 0);
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ended && got > 0 ? std::atof(text) : -1.0;
+}
+
+struct FormatCase {
+    const char* name;
+    PhotoBytes (*encode)(const RgbaPicture& picture);
+};
+
+PhotoBytes benchJpeg(const RgbaPicture& picture) {
+    return encodePhotoJpeg(picture, {});
+}
+PhotoBytes benchPng(const RgbaPicture& picture) {
+    return encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 8});
+}
+PhotoBytes benchWebp(const RgbaPicture& picture) {
+    return encodePhotoWebp(picture, {});
+}
+PhotoBytes benchHeic(const RgbaPicture& picture) {
+    return encodePhotoHeif(picture, {});
+}
+PhotoBytes benchHeic10(const RgbaPicture& picture) {
+    HeifOptions options;
+    options.bitDepth = 10;
+    return encodePhotoHeif(picture, options);
+}
+PhotoBytes benchAvif(const RgbaPicture& picture) {
+    HeifOptions options;
+    options.avif = true;
+    return encodePhotoHeif(picture, options);
+}
+PhotoBytes benchJxl(const RgbaPicture& picture) {
+    return encodePhotoJxl(picture, {});
+}
+
+// Each format at 12 and 48 megapixels (4000 x 3000, 8000 x 6000): the median of three
+// preparations, and how much one costs at its peak in a process of its own.
+int benchFormats(const char* only) {
+    const std::string folder = scratchFolder();
+    const FormatCase formats[] = {
+        {"JPEG", benchJpeg},          {"PNG", benchPng},
+        {"WebP lossy", benchWebp},    {"HEIC", benchHeic},
+        {"HEIC 10-bit", benchHeic10}, {"AVIF", benchAvif},
+        {"JPEG XL", benchJxl},
+    };
+    const struct {
+        const char* name;
+        int width, height;
+    } sizes[] = {{"12 MP", 4000, 3000}, {"48 MP", 8000, 6000}};
+    std::printf(
+        "| photograph | file MB | prepare ms (worker) | peak memory growth MiB |\n"
+        "|---|---|---|---|\n");
+    for (const auto& size : sizes) {
+        const RgbaPicture picture = grainyPicture(size.width, size.height, 7);
+        for (const FormatCase& format : formats) {
+            if (only != nullptr && std::strstr(format.name, only) == nullptr) {
+                continue;
+            }
+            const PhotoBytes bytes = format.encode(picture);
+            const std::string path = folder + "/photo";
+            writeFileBytes(path, bytes);
+            std::vector<double> prepare;
+            std::string reason;
+            for (int run = 0; run < 3 && reason.empty(); ++run) {
+                PhotoTexels texels{};
+                const double start = nowMs();
+                if (preparePhoto(path, 1024, texels, reason) == PhotoOutcome::Made) {
+                    prepare.push_back(nowMs() - start);
+                }
+            }
+            if (!reason.empty()) {
+                std::printf("| %s %s | %.1f | refused: %s | |\n", format.name, size.name,
+                            double(bytes.size()) / 1e6, reason.c_str());
+                continue;
+            }
+            std::printf("| %s %s | %.1f | %.0f | %.1f |\n", format.name, size.name,
+                        double(bytes.size()) / 1e6, median(prepare), preparationGrowthMiB(path));
+            std::fflush(stdout);
+        }
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
+// Ten photographs of the format, 4:3, of about that many megapixels, in the folder.
+bool writeTenPhotos(const std::string& folder, const std::string& format, int megapixels) {
+    const int width = int(std::sqrt(megapixels * 1e6 * 4.0 / 3.0)) & ~63;
+    const int height = width * 3 / 4;
+    HeifOptions avif;
+    avif.avif = true;
+    for (int i = 0; i < 10; ++i) {
+        const RgbaPicture picture = grainyPicture(width, height, unsigned(i));
+        const std::string name = folder + "/photo" + std::to_string(i);
+        bool written = false;
+        if (format == "JPEG") {
+            written = writeFileBytes(name + ".jpg", encodePhotoJpeg(picture, {}));
+        } else if (format == "HEIC") {
+            written = writeFileBytes(name + ".heic", encodePhotoHeif(picture, {}));
+        } else if (format == "AVIF") {
+            written = writeFileBytes(name + ".avif", encodePhotoHeif(picture, avif));
+        } else if (format == "JXL") {
+            written = writeFileBytes(name + ".jxl", encodePhotoJxl(picture, {}));
+        }
+        if (!written) {
+            return false;
+        }
+    }
+    std::printf("ten %s photographs of %d x %d\n", format.c_str(), width, height);
+    return true;
+}
+
+// The real program in a window of 632 x 576 with the ten photographs: its peak resident memory
+// 3 s after the first frame (the first four made, the two after them prepared) and 5 s after the
+// first change, and what it said.
+int benchProgramFormat(const std::string& format, int megapixels) {
+    const std::string folder = scratchFolder();
+    const std::string photos = folder + "/photos";
+    std::filesystem::create_directories(photos);
+    if (!writeTenPhotos(photos, format, megapixels)) {
+        std::fprintf(stderr, "photo_bench: no %s photographs\n", format.c_str());
+        return 1;
+    }
+    XSession session;
+    if (!session.start(folder)) {
+        std::fprintf(stderr, "photo_bench: no display server\n");
+        return 1;
+    }
+    ProbedRun probed;
+    if (!probed.start(session, "photo_bench", "", {"--window", photos}) ||
+        !probed.waitForMoreFrames(1, 120.0)) {
+        std::fprintf(stderr, "photo_bench: no frame from the program\n");
+        return 1;
+    }
+    const auto firstFrame = std::chrono::steady_clock::now();
+    const pid_t pid = probed.run.process.pid;
+    auto printPeak = [&](const char* when) {
+        ProcessFootprint footprint = {};
+        if (!readFootprint(pid, footprint)) {
+            return false;
+        }
+        std::printf("| peak resident memory, the program, ten %s of %d MP, %s | %.1f MiB |\n",
+                    format.c_str(), megapixels, when, double(footprint.peakKiB) / 1024.0);
+        std::fflush(stdout);
+        return true;
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    bool running = printPeak("after the first frame");
+    std::this_thread::sleep_until(firstFrame + std::chrono::seconds(35));
+    running = running && probed.frames() > 0 && printPeak("1 change");
+    probed.stop();
+    std::ifstream log(probed.run.log);
+    for (std::string line; std::getline(log, line);) {
+        std::printf("program said: %s\n", line.c_str());
+    }
+    probed.run.removeFiles();
+    std::filesystem::remove_all(folder);
+    return running ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -444,6 +645,17 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "program") == 0) {
         return benchProgram(argc > 2 ? std::atoi(argv[2]) : 4);
     }
-    std::fprintf(stderr, "usage: photo_bench decode|frames|startup|memory|program [CHANGES]\n");
+    if (std::strcmp(mode, "prepare") == 0 && argc > 2) {
+        return prepareOnce(argv[2]);
+    }
+    if (std::strcmp(mode, "program-format") == 0 && argc > 3) {
+        return benchProgramFormat(argv[2], std::atoi(argv[3]));
+    }
+    if (std::strcmp(mode, "formats") == 0) {
+        return benchFormats(argc > 2 ? argv[2] : nullptr);
+    }
+    std::fprintf(stderr,
+                 "usage: photo_bench decode|frames|startup|memory|program [CHANGES]|formats "
+                 "[NAME]|program-format FORMAT MEGAPIXELS\n");
     return 2;
 }

@@ -8,7 +8,8 @@
 // Prints Markdown table rows; bench/run starts it. "program_bench options" measures the command
 // line's runs alone; "program_bench desktop [THREADS]" desktop full screen and the screen-saver
 // module on the root window, on screens of 1920 x 1080 and 3840 x 2160, with the llvmpipe threads
-// the program chooses or those given.
+// the program chooses or those given; "program_bench wallpaper" the live wallpaper at 1920 x 1080,
+// uncovered and covered, beside desktop full screen at 30 frames a second, and on two monitors.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +284,104 @@ bool printDesktopRows(const std::string& logs, const char* threads) {
     return true;
 }
 
+// The live wallpaper on two monitors of 1024 x 768 on Xorg's dummy driver, a window and a GL
+// context on each, drawn one after the other in each frame, beside desktop full screen on one of
+// them at the same 30 frames a second: what the second view and the switch between the contexts
+// cost.
+bool printTwoMonitorRows(const std::string& logs) {
+    XSession session;
+    if (!session.startWithTwoMonitors(logs)) {
+        std::fprintf(stderr, "program_bench: no two-monitor display server\n");
+        return false;
+    }
+    struct Case {
+        const char* name;                    // shown in the table
+        std::vector<std::string> arguments;  // the command line
+    };
+    const Case cases[] = {
+        {"--desktop --max-fps 30, one of two monitors of 1024 x 768",
+         {"--desktop", "--max-fps", "30"}},
+        {"--wallpaper, two monitors of 1024 x 768", {"--wallpaper"}},
+    };
+    constexpr int turns = 3;
+    std::vector<PacedFigures> figures[std::size(cases)];
+    for (int turn = 0; turn < turns; ++turn) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            PacedFigures paced = {};
+            if (!measureOptions(session, cases[i].arguments, paced)) {
+                return false;
+            }
+            figures[i].push_back(paced);
+        }
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::sort(
+            figures[i].begin(), figures[i].end(),
+            [](const PacedFigures& a, const PacedFigures& b) { return a.cpuShare < b.cpuShare; });
+        const PacedFigures& typical = figures[i][figures[i].size() / 2];
+        // The probe counts every swap: two a frame on two monitors.
+        std::printf("| processor use, %s | %.1f %% of one core at %.1f swaps/s (median of %d) |\n",
+                    cases[i].name, typical.cpuShare * 100.0, typical.framesPerSecond, turns);
+    }
+    return true;
+}
+
+// The live wallpaper on one monitor of 1920 x 1080 under a window manager, uncovered and fully
+// covered by a full-screen window, beside desktop full screen capped at the wallpaper's 30 frames
+// a second. The three take turns, three times, and the median of each is given.
+bool printWallpaperRows(const std::string& logs) {
+    unsetenv("LP_NUM_THREADS");
+    XSession session;
+    if (!session.start(logs, "1920x1080x24")) {
+        std::fprintf(stderr, "program_bench: no display server of 1920 x 1080\n");
+        return false;
+    }
+    struct Case {
+        const char* name;                    // shown in the table
+        std::vector<std::string> arguments;  // the command line
+        bool covered;                        // a full-screen window over it while watched
+    };
+    const Case cases[] = {
+        {"--desktop --max-fps 30", {"--desktop", "--max-fps", "30"}, false},
+        {"--wallpaper, uncovered", {"--wallpaper"}, false},
+        {"--wallpaper, under a full-screen window", {"--wallpaper"}, true},
+    };
+    constexpr int turns = 3;
+    std::vector<PacedFigures> figures[std::size(cases)];
+    for (int turn = 0; turn < turns; ++turn) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            ProbedRun probed;
+            if (!probed.start(session, "bench", "", cases[i].arguments) ||
+                !probed.waitForMoreFrames(1, waitSeconds)) {
+                std::fprintf(stderr, "program_bench: no frame from %s\n", cases[i].name);
+                return false;
+            }
+            Window cover = 0;
+            if (cases[i].covered) {
+                cover = session.showOrdinaryWindow("cover", true);
+            }
+            figures[i].push_back(watchSteadyStretch(probed));
+            if (cover != 0) {
+                XDestroyWindow(session.display, cover);
+                XSync(session.display, False);
+            }
+            probed.stop();
+            probed.run.removeFiles();
+        }
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::sort(
+            figures[i].begin(), figures[i].end(),
+            [](const PacedFigures& a, const PacedFigures& b) { return a.cpuShare < b.cpuShare; });
+        const PacedFigures& typical = figures[i][figures[i].size() / 2];
+        std::printf(
+            "| processor use, %s, 1920 x 1080 | %.1f %% of one core at %.1f frames/s "
+            "(median of %d) |\n",
+            cases[i].name, typical.cpuShare * 100.0, typical.framesPerSecond, turns);
+    }
+    return printTwoMonitorRows(logs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,6 +390,9 @@ int main(int argc, char** argv) {
     const std::string logs =
         (std::filesystem::temp_directory_path() / "glimmerdale_bench").string();
     std::filesystem::create_directories(logs);
+    if (argc > 1 && std::string(argv[1]) == "wallpaper") {
+        return printWallpaperRows(logs) ? 0 : 1;
+    }
     if (argc > 1 && std::string(argv[1]) == "desktop") {
         return printDesktopRows(logs, argc > 2 ? argv[2] : nullptr) ? 0 : 1;
     }

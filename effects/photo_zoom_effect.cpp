@@ -114,6 +114,10 @@ void PhotoZoomEffect::advanceIncomingPhoto(std::size_t byteBudget) {
     }
 }
 
+bool PhotoZoomEffect::asksForNextPhoto() const {
+    return retired.texture == 0 && incoming.picture.texture == 0;
+}
+
 // The tile that would take the next picture is the one nearest the end of its cycle. All four
 // tiles move on together, a quarter cycle apart as ever, until that one has begun again and
 // nearly shows its picture whole; the tile a quarter behind it stops just short of its own end.

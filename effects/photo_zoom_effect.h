@@ -40,6 +40,9 @@ class PhotoZoomEffect : public Effect {
     // Makes the next photograph's texture a piece per frame as soon as the worker has it ready.
     // byteBudget: the texels sent to GL in this call.
     void advanceIncomingPhoto(std::size_t byteBudget = photoUploadBytesPerFrame);
+    // Whether the next update asks the supply for the next photograph: no texture is on its way
+    // or waiting to be deleted.
+    bool asksForNextPhoto() const;
     // A tile that has just restarted its cycle takes the next photograph, when its texture is
     // complete; else it shows its own once more.
     void takeNextPhoto(PhotoTile& tile);

@@ -25,5 +25,14 @@ constexpr std::uint32_t pngChunkByteLimit = std::uint32_t(1) << 20;
 // larger one is refused from its header: lossless photographs of up to 33 megapixels pass, lossy
 // ones with alpha of up to the pixel limit, lossy ones without alpha whatever their size.
 constexpr std::uint64_t webpWholePictureByteLimit = std::uint64_t(128) << 20;
+// Bytes libheif and its decoders may hold of a whole picture as they decode it, judged from the
+// header (heifWholePictureBytes). libheif puts the picture together whole (a phone's grid of
+// tiles too) before anything of it can be had: this lets 8-bit HEIC pictures through up to 38
+// megapixels, 20 at 10 or 12 bits, 8-bit AVIF ones up to 26.
+constexpr std::uint64_t heifWholePictureByteLimit = std::uint64_t(256) << 20;
+// Bytes libjxl may hold of a whole frame as it decodes: four for each channel of every pixel,
+// with its other stores, sixteen a pixel for colour as measured, four more for alpha. This lets
+// JPEG XL pictures through up to 16 megapixels, 13 with alpha.
+constexpr std::uint64_t jxlWholePictureByteLimit = std::uint64_t(256) << 20;
 // Room for a reason given with a failure: a library's message or our own.
 constexpr int photoReasonSize = 200;

@@ -1,7 +1,7 @@
 // A photograph of any size and shape made into the upright square the kaleidoscope shows: JPEG,
-// PNG or WebP, told apart by their first bytes and not by any name; cropped to the centred square,
-// averaged down by area or enlarged smoothly to the asked side, and turned as the camera
-// recorded. Needs no GL, so it runs on any thread.
+// PNG, WebP, HEIF (HEIC and AVIF) or JPEG XL, told apart by their first bytes and not by any
+// name; cropped to the centred square, averaged down by area or enlarged smoothly to the asked
+// side, and turned as the camera recorded. Needs no GL, so it runs on any thread.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,7 @@ PhotoOutcome decodePhotoSquare(const std::uint8_t* data, std::size_t size, std::
                                std::uint64_t pixelLimit = photoPixelLimit,
                                const DecodeStop* stop = nullptr);
 
-// The first bytes of a JPEG, PNG or WebP file: a file is judged by them before the rest is read.
+// The first bytes of a JPEG, PNG, WebP, HEIF or JPEG XL file: a file is judged by them before the
+// rest is read.
 constexpr std::size_t photoSignatureSize = 12;
 bool looksLikePhoto(const std::uint8_t* data, std::size_t size);

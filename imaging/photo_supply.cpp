@@ -206,6 +206,17 @@ const PhotoTexels* PhotoSupply::waitForReady() {
     return &slot->texels;
 }
 
+bool PhotoSupply::waitUntilNextReady() {
+    std::unique_lock<std::mutex> guard(lock);
+    if (slotIn(SlotState::Taken) != nullptr) {
+        return false;  // the next one in the order is the one taken, not yet released
+    }
+    changed.wait(guard, [this] {
+        return nextInOrder() != nullptr || !isStarted || stopping || failures == files.size();
+    });
+    return nextInOrder() != nullptr;
+}
+
 void PhotoSupply::release() {
     {
         std::lock_guard<std::mutex> guard(lock);

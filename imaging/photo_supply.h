@@ -36,6 +36,9 @@ class PhotoSupply {
     const PhotoTexels* ready();
     // Waits for the next prepared photograph; null when none can come, every file having failed.
     const PhotoTexels* waitForReady();
+    // Waits until ready will give the next photograph, without taking it, while none is taken;
+    // false when none can come. For a drawing that must not depend on how fast the worker is.
+    bool waitUntilNextReady();
     // Hands the photograph that ready or waitForReady gave back, for the worker to fill again.
     void release();
 

@@ -1,10 +1,13 @@
 #include "scene/random.h"
 
 #include <cstdint>
+#include <ctime>
 
 namespace {
 
 std::uint32_t randomState = 1;
+bool seedFixed = false;
+unsigned fixedSeed = 0;
 
 }  // namespace
 
@@ -17,4 +20,13 @@ void seedRandom(unsigned seed) {
 int nextRandom() {
     randomState = randomState * 214013u + 2531011u;
     return int((randomState >> 16) & 0x7fffu);
+}
+
+unsigned sceneSeed() {
+    return seedFixed ? fixedSeed : unsigned(std::time(nullptr) % 256);
+}
+
+void fixSceneSeed(unsigned seed) {
+    seedFixed = true;
+    fixedSeed = seed;
 }

@@ -8,3 +8,9 @@ constexpr int randomMaximum = 32767;
 // stepped by nextRandom.
 void seedRandom(unsigned seed);
 int nextRandom();
+
+// The seed every new scene and the run's shuffle take: the clock's second today modulo 256, so
+// that each run differs, unless fixSceneSeed has fixed one (--seed), which makes a run the same
+// every time.
+unsigned sceneSeed();
+void fixSceneSeed(unsigned seed);

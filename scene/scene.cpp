@@ -3,8 +3,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <ctime>
-
 #include "scene/random.h"
 #include "scene/render_scale.h"
 #include "scene/scene_clock.h"
@@ -51,7 +49,7 @@ Scene::Scene(int viewWidth, int viewHeight, EffectFactory makeEffect, PhotoSuppl
       photos(photos) {
     // Every field has its value before the first GL call; the steps below keep the order of
     // building a scene, and set effectIndex and mirrors again where that order does.
-    seedRandom(unsigned(std::time(nullptr) % 256));
+    seedRandom(sceneSeed());
     nextRandom();
     setViewAndProjection(viewWidth, viewHeight);
     effectIndex = 0;

@@ -122,6 +122,30 @@ constexpr CommandLineOption photoOrder(const char* name, const char* valueName, 
     return option;
 }
 
+constexpr CommandLineOption outputFile(const char* name, const char* valueName,
+                                       std::string RunOptions::*field, const char* help) {
+    CommandLineOption option{name};
+    option.kind = OptionKind::OutputFile;
+    option.valueName = valueName;
+    option.outputFile = field;
+    option.help = help;
+    return option;
+}
+
+constexpr CommandLineOption frameSize(const char* name, const char* valueName, int low, int high,
+                                      const char* valueIs, FrameSize RunOptions::*field,
+                                      const char* help) {
+    CommandLineOption option{name};
+    option.kind = OptionKind::FrameSize;
+    option.valueName = valueName;
+    option.low = low;
+    option.high = high;
+    option.valueIs = valueIs;
+    option.frameSize = field;
+    option.help = help;
+    return option;
+}
+
 // The words after the options. Its help is the usage's paragraph on them.
 constexpr CommandLineOption paths(const char* valueName,
                                   std::vector<std::string> RunOptions::*field, const char* help) {
@@ -165,6 +189,24 @@ bool readFraction(const char* text, double low, double high, double& number) {
         return false;
     }
     number = value;
+    return true;
+}
+
+// "1920x1080": two even whole numbers in the range with an x between; video's chroma planes have
+// half the sides.
+bool readFrameSize(const char* text, long low, long high, FrameSize& size) {
+    const char* cross = std::strchr(text, 'x');
+    if (cross == nullptr) {
+        return false;
+    }
+    const std::string width(text, cross);
+    long sides[2] = {};
+    if (!readWholeNumber(width.c_str(), low, high, sides[0]) ||
+        !readWholeNumber(cross + 1, low, high, sides[1]) || sides[0] % 2 != 0 ||
+        sides[1] % 2 != 0 || width[0] == '-' || cross[1] == '-') {
+        return false;
+    }
+    size = {int(sides[0]), int(sides[1])};
     return true;
 }
 
@@ -218,6 +260,11 @@ std::string startInWindow(CommandLine& line) {
 
 std::string startOnDesktop(CommandLine& line) {
     line.options.startMode = StartMode::Desktop;
+    return {};
+}
+
+std::string startAsWallpaper(CommandLine& line) {
+    line.options.startMode = StartMode::Wallpaper;
     return {};
 }
 
@@ -309,6 +356,20 @@ std::string takeOption(const CommandLineOption& option, const char* value, Comma
                 }
             }
             return optionRefusal(option);
+        case OptionKind::OutputFile:
+            if (*value == '\0') {
+                return "a recording is a file name";
+            }
+            options.*option.outputFile = value;
+            return {};
+        case OptionKind::FrameSize: {
+            FrameSize size = {};
+            if (!readFrameSize(value, long(option.low), long(option.high), size)) {
+                return optionRefusal(option);
+            }
+            options.*option.frameSize = size;
+            return {};
+        }
         case OptionKind::Path:
             (options.*option.paths).emplace_back(value);
             return {};
@@ -324,6 +385,7 @@ const CommandLineOption commandLineOptions[] = {
     flag("fullscreen", 0, "start full screen at 1024 x 768 without asking", startFullscreen),
     flag("window", 0, "start in a window without asking", startInWindow),
     flag("desktop", 0, "start full screen at the desktop's size, no mode change", startOnDesktop),
+    flag("wallpaper", 0, "draw behind the desktop's windows on every monitor", startAsWallpaper),
     // Whether the display exists can be known only once the video system runs; the shell checks
     // it before any window or box opens.
     wholeNumber("monitor", "N", 0, INT_MAX, "a monitor is", &RunOptions::monitorIndex,
@@ -343,6 +405,18 @@ const CommandLineOption commandLineOptions[] = {
     flag("pictures", 0, "show the photographs in your Pictures folder", showPicturesFolder),
     photoOrder("order", "ORDER", "an order is", &RunOptions::photoOrder,
                "show the photographs in ORDER: shuffle, name or date"),
+    outputFile("record", "FILE", &RunOptions::recordPath,
+               "record to FILE: .mp4 .mkv .webm or dir/%05d.png"),
+    frameSize("size", "WxH", 64, 8192, "a recording's size is", &RunOptions::recordSize,
+              "a recording's frame, pixels (default: 1920x1080)"),
+    wholeNumber("fps", "N", 1, 240, "a recording's frame rate is",
+                &RunOptions::recordFramesPerSecond, "a recording's frames a second ({range}; 30)"),
+    wholeNumber("seconds", "S", 1, 86400, "a recording's length is", &RunOptions::recordSeconds,
+                "a recording's seconds of video ({range}; 60)"),
+    wholeNumber("quality", "N", 0, 63, "a quality is", &RunOptions::recordQuality,
+                "a recording's CRF, 0 best ({range}; H.264 17, AV1 30)"),
+    wholeNumber("seed", "N", 0, INT_MAX, "a seed is", &RunOptions::seed,
+                "seed the run with N, the same run every time"),
     settingsFile("config", "FILE", "read the settings from FILE instead of the usual file"),
     flag("no-config", 0, "read no settings file", readNoSettings),
 };
@@ -352,11 +426,11 @@ namespace {
 
 const CommandLineOption pictureWords =
     paths("PATH", &RunOptions::picturePaths,
-          "Each PATH is a JPEG, PNG or WebP photograph or a folder of them, searched with its "
-          "subfolders; they are shown in a shuffled order, or with --order name in the natural "
-          "order of their paths (img2 before img10) or with --order date by when they were taken "
-          "(a JPEG's Exif date, else the file's time). Without a PATH the kaleidoscope shows its "
-          "own four pictures.");
+          "Each PATH is a JPEG, PNG, WebP, HEIC, AVIF or JPEG XL photograph or a folder of them, "
+          "searched with its subfolders; they are shown in a shuffled order, or with --order name "
+          "in the natural order of their paths (img2 before img10) or with --order date by when "
+          "they were taken (a JPEG's Exif date, else the file's time). Without a PATH the "
+          "kaleidoscope shows its own four pictures.");
 
 int optionCode(int index) {
     const CommandLineOption& option = commandLineOptions[index];
@@ -410,6 +484,8 @@ std::string rangeText(const CommandLineOption& option) {
             return formatted("%.0f", option.low) + " to " + formatted("%.0f", option.high);
         case OptionKind::Fraction:
             return formatted("%g", option.low) + " to " + formatted("%g", option.high);
+        case OptionKind::FrameSize:
+            return formatted("%.0f", option.low) + " to " + formatted("%.0f", option.high);
         case OptionKind::WindowId: {
             // The largest in hexadecimal, as window ids are written.
             char largest[32];
@@ -501,6 +577,8 @@ std::string optionRefusal(const CommandLineOption& option) {
             return subject + " a word such as :0 or host:1.0";
         case OptionKind::PhotoOrder:
             return subject + " shuffle, name or date";
+        case OptionKind::FrameSize:
+            return subject + " WIDTHxHEIGHT, even numbers from " + rangeText(option);
         default:
             return {};
     }

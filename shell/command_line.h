@@ -29,6 +29,8 @@ enum class OptionKind {
     DisplayName,   // an X display to connect to, as $DISPLAY names one: ":0", "host:1.0"
     SettingsFile,  // the settings file to read in place of the usual one
     PhotoOrder,    // one of the words of photoOrderWords
+    OutputFile,    // a file to make, any word but an empty one
+    FrameSize,     // WIDTHxHEIGHT, each an even whole number, low to high
     Path,          // any word: the photographs and folders that follow the options
 };
 
@@ -53,6 +55,8 @@ struct CommandLineOption {
     unsigned long RunOptions::*windowId = nullptr;          // sets drawIntoForeignWindow as well
     std::string RunOptions::*displayName = nullptr;         // a display name's field
     PhotoOrder RunOptions::*photoOrder = nullptr;           // a photograph order's field
+    std::string RunOptions::*outputFile = nullptr;          // an output file's field
+    FrameSize RunOptions::*frameSize = nullptr;             // a frame size's field
     std::vector<std::string> RunOptions::*paths = nullptr;  // every word left, in its order
 };
 

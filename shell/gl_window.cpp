@@ -108,7 +108,8 @@ SDL_Point monitorOrigin(const GLWindow& record) {
 bool createGLWindow(GLWindow& record, int& clientWidth, int& clientHeight) {
     const int width = record.requestedWidth;
     const int height = record.requestedHeight;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    // Drawn at the output's own pixels where the compositor scales windows (shell/platform.h).
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     int windowWidth = width - windowedWidthLoss;
     int windowHeight = height - windowedHeightLoss;
     SDL_DisplayMode chosenMode = {};
@@ -162,6 +163,7 @@ bool createGLWindow(GLWindow& record, int& clientWidth, int& clientHeight) {
     record.visible = 1;
     clientWidth = windowWidth;
     clientHeight = windowHeight;
+    windowPixels(record.window, clientWidth, clientHeight);
     reshapeScene(clientWidth, clientHeight);
     return true;
 }
@@ -184,6 +186,20 @@ bool destroyGLWindow(GLWindow& record) {
         SDL_ShowCursor(SDL_ENABLE);
     }
     return true;
+}
+
+void windowPixels(SDL_Window* window, int& width, int& height) {
+    int points = 0;
+    int pointsHigh = 0;
+    int pixels = 0;
+    int pixelsHigh = 0;
+    SDL_GetWindowSize(window, &points, &pointsHigh);
+    SDL_GL_GetDrawableSize(window, &pixels, &pixelsHigh);
+    if (points <= 0 || pointsHigh <= 0 || (pixels == points && pixelsHigh == pointsHigh)) {
+        return;
+    }
+    width = int((long long)width * pixels / points);
+    height = int((long long)height * pixelsHigh / pointsHigh);
 }
 
 void reshapeScene(int width, int height) {

@@ -52,6 +52,10 @@ bool createGLWindow(GLWindow& record, int& clientWidth, int& clientHeight);
 // Releases what createGLWindow made; after a full-screen window the desktop mode and the cursor
 // come back. Always true.
 bool destroyGLWindow(GLWindow& record);
+// A size in the window's own units (points, which SDL's window events and window sizes give) as
+// the drawable's pixels: on an output the compositor scales, a point is several pixels, and GL
+// draws at the pixels; where nothing scales, as on X11, the same size.
+void windowPixels(SDL_Window* window, int& width, int& height);
 // Passes a client size to the scene of currentGLWindow, if it has one.
 void reshapeScene(int width, int height);
 // The record attached to a window by createGLWindow; null for any other window.

@@ -1,6 +1,7 @@
-// The seam between the shell and what only its window system has beyond SDL. Each platform has
-// one implementation of it (on Linux shell/x11/platform_x11.cpp, for X11); a platform that has
-// no such thing supplies nothing, and the rest of the shell never asks which platform it is on.
+// The seam between the shell and what only its window system has beyond SDL. On Linux there are
+// two window systems behind it (shell/window_system.h: X11's in shell/x11/, Wayland's in
+// shell/wayland/), one chosen at the run's start; a platform that has no such thing supplies
+// nothing, and the rest of the shell never asks which platform it is on.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,13 @@
 class Surface;
 struct RunOptions;
 struct SDL_Window;
+
+// Chooses, before anything connects, the window system the run shows on, from the session's
+// displays, SDL_VIDEODRIVER and what the options need (shell/video_driver_choice.h); every call
+// below then goes to it. False, with one line told, where the options need what the chosen one
+// has not (--root on Wayland): the run then ends with the status of a wrong option. Until it is
+// called the calls go to X11.
+bool choosePlatform(const RunOptions& options);
 
 // The display the run connects to, when the command line names one in place of the environment's
 // (--display): before anything connects, and for the helpers the run starts too.
@@ -39,6 +47,9 @@ void noteProgramWindowMade(SDL_Window* window);
 void noteProgramWindowClosing(SDL_Window* window);
 void noteProgramWindowDestroyed();
 
+// Holds the screen saver off where SDL's refusal leaves a way of the window system's own open, as
+// long as the window is shown (on Wayland the compositor's idle inhibitor on the window).
+void holdScreenSaverOffFully(SDL_Window* window);
 // Gives back what the platform's screen saver was refused beyond what SDL gives back when it
 // allows the saver again.
 void allowScreenSaverFully(SDL_Window* window);
@@ -46,3 +57,6 @@ void allowScreenSaverFully(SDL_Window* window);
 // The surface that draws into a window of another program (options.foreignWindowId, 0 for the
 // root window); null where the platform has none.
 std::unique_ptr<Surface> makeForeignWindowSurface(const RunOptions& options);
+
+// The surface that draws the desktop's live wallpaper, one window on each monitor (--wallpaper).
+std::unique_ptr<Surface> makeWallpaperSurface(const RunOptions& options);

@@ -9,7 +9,14 @@
 #include "imaging/photo_order.h"
 
 // How the run gets its window. Ask: the start-up question decides between full screen and window.
-enum class StartMode { Ask, Fullscreen, Window, Desktop };
+// Wallpaper: a window of the desktop's own behind every other, on each monitor.
+enum class StartMode { Ask, Fullscreen, Window, Desktop, Wallpaper };
+
+// A recording's frame, pixels.
+struct FrameSize {
+    int width;
+    int height;
+};
 
 struct RunOptions {
     StartMode startMode = StartMode::Ask;  // how the first window is chosen
@@ -22,4 +29,10 @@ struct RunOptions {
     float renderScale = 0.0f;            // 0: automatic; otherwise 0.25 to 1
     std::vector<std::string> picturePaths;  // user photos and folders; empty: the built-in pictures
     PhotoOrder photoOrder = PhotoOrder::Shuffle;  // the order the photographs are shown in
+    std::string recordPath;  // --record: drawn offscreen into this file; empty: on a display
+    FrameSize recordSize = {1920, 1080};  // the recording's frame
+    int recordFramesPerSecond = 30;
+    int recordSeconds = 60;  // of video
+    int recordQuality = -1;  // constant rate factor, 0 best; -1: the codec's default
+    int seed = -1;  // the scenes' and the shuffle's seed; -1: from the clock, new for each run
 };

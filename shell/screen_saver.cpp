@@ -7,6 +7,7 @@
 void refuseScreenSaver(SDL_Window* window, bool refused) {
     if (refused) {
         SDL_DisableScreenSaver();
+        holdScreenSaverOffFully(window);
         return;
     }
     SDL_EnableScreenSaver();

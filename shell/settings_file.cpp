@@ -19,7 +19,9 @@ std::string trimmed(const std::string& text) {
 
 // What the command line asks of the process rather than of the run: no setting.
 bool commandLineOnly(const std::string& name) {
-    return name == "help" || name == "version" || name == "config" || name == "no-config";
+    // A recording in the settings file would make every start a recording.
+    return name == "help" || name == "version" || name == "config" || name == "no-config" ||
+           name == "record";
 }
 
 std::string takeStart(const std::string& value, CommandLine& line) {
@@ -28,13 +30,14 @@ std::string takeStart(const std::string& value, CommandLine& line) {
         StartMode mode;
     };
     for (Start start : {Start{"ask", StartMode::Ask}, Start{"fullscreen", StartMode::Fullscreen},
-                        Start{"window", StartMode::Window}, Start{"desktop", StartMode::Desktop}}) {
+                        Start{"window", StartMode::Window}, Start{"desktop", StartMode::Desktop},
+                        Start{"wallpaper", StartMode::Wallpaper}}) {
         if (value == start.word) {
             line.options.startMode = start.mode;
             return {};
         }
     }
-    return "'start' is ask, fullscreen, window or desktop";
+    return "'start' is ask, fullscreen, window, desktop or wallpaper";
 }
 
 // One setting, as the option of its name takes it. An empty text, or why it is not taken.

@@ -21,6 +21,9 @@ class Surface {
   public:
     virtual ~Surface() = default;
 
+    // Whether the run starts the video system (SDL's, and through it the window system's) for the
+    // surface; one that draws into memory, the recorder, needs none and runs without a display.
+    virtual bool usesVideoSystem() const { return true; }
     // Whether the surface may change the display's mode: the run then starts the guard that gives
     // the desktop its mode back however the run ends, first of all, while the process is alone.
     virtual bool changesDisplayMode() const = 0;
@@ -37,6 +40,13 @@ class Surface {
     // view's size in pixels. False when it cannot be made: nothing made is left, the reason is
     // told, and exitStatus says what the run ends with.
     virtual bool make(int& width, int& height) = 0;
+    // How many views the surface shows at once, each with a scene, photographs and frames of its
+    // own (a wallpaper: one on each monitor); known once make has made them. Most show one.
+    virtual int viewCount() const { return 1; }
+    // Makes the view (0 to viewCount() - 1) the one whose GL context is current and that
+    // showScene, visible, drawOver and swap speak of, and gives its size in pixels. make leaves
+    // view 0 selected; a surface of one view has nothing to select.
+    virtual void selectView(int /*view*/, int& /*width*/, int& /*height*/) {}
     // The scene drawn on the surface from now on (size changes and commands reach it), or null
     // before it goes.
     virtual void showScene(Scene* scene) = 0;
@@ -48,6 +58,9 @@ class Surface {
     virtual bool visible() const = 0;
     // The display's refresh in Hz; 0 where it does not say.
     virtual int refreshRate() = 0;
+    // Whether the run paces the frames to the display's refresh or --max-fps; a surface no one
+    // watches as it draws (the recorder) takes each frame as soon as the one before is done.
+    virtual bool pacesFrames() const { return true; }
     // Lays what the surface shows over the scene (the program's own window: the names and keys
     // that I shows) onto the frame just drawn, before it is shown; most surfaces lay nothing.
     virtual void drawOver() {}

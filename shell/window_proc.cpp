@@ -48,10 +48,14 @@ void handleWindowEvent(GLWindow& record, const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_HIDDEN:
             refuseScreenSaver(record.window, false);
             break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
             record.frameWanted = 1;
-            reshapeScene(event.data1, event.data2);
+            int width = event.data1;
+            int height = event.data2;
+            windowPixels(record.window, width, height);
+            reshapeScene(width, height);
             break;
+        }
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: {
             record.visible = 1;

@@ -67,6 +67,10 @@ bool createOffscreenGL(OffscreenGL& gl, int width, int height, int depthBits) {
     return true;
 }
 
+bool makeOffscreenGLCurrent(const OffscreenGL& gl) {
+    return gl.display != nullptr && eglMakeCurrent(gl.display, gl.surface, gl.surface, gl.context);
+}
+
 void destroyOffscreenGL(OffscreenGL& gl) {
     if (gl.display == nullptr) {
         return;

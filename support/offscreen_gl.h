@@ -14,3 +14,5 @@ struct OffscreenGL {
 // many bits; 0 for none, as the program's own windows have).
 bool createOffscreenGL(OffscreenGL& gl, int width, int height, int depthBits = 24);
 void destroyOffscreenGL(OffscreenGL& gl);
+// Makes the context current again, with its pbuffer, after another was.
+bool makeOffscreenGLCurrent(const OffscreenGL& gl);

@@ -608,6 +608,21 @@ bool XSession::xdotool(const std::vector<std::string>& arguments) {
     return runCommand(command, displayName);
 }
 
+Window XSession::showOrdinaryWindow(const std::string& name, bool fullscreen) {
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, 320, 240, 0,
+                            WhitePixel(display, 0), WhitePixel(display, 0));
+    XStoreName(display, window, name.c_str());
+    if (fullscreen) {
+        Atom state = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&state), 1);
+    }
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
 void XSession::setScreenSaverTimeout(int seconds) {
     XSetScreenSaver(display, seconds, 0, DontPreferBlanking, AllowExposures);
     XSync(display, False);

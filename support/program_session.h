@@ -101,6 +101,10 @@ class XSession {
 
     bool xdotool(const std::vector<std::string>& arguments);
 
+    // An ordinary window of the test's own, as another program's would be: named, 320 x 240 and
+    // framed by the window manager, or full screen (the window manager makes it so as it maps it).
+    Window showOrdinaryWindow(const std::string& name, bool fullscreen);
+
     // The resources the server holds for every connection of the process, counted by their
     // type's name ("COLORMAP", "WINDOW", ...), through the X-Resource extension.
     bool clientResources(pid_t pid, std::map<std::string, long>& counts);

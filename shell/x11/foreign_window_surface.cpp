@@ -15,6 +15,7 @@
 #include "scene/scene.h"
 #include "shell/run_options.h"
 #include "shell/termination_signals.h"
+#include "shell/x11/frame_visual.h"
 #include "shell/x11/x_errors.h"
 
 namespace {
@@ -23,25 +24,6 @@ constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
 constexpr int foreignPlace = 0;  // the watched windows' places in the X error policy
 constexpr int childPlace = 1;
 constexpr int hiddenWaitMilliseconds = 100;  // longest wait on a hidden window's watch
-
-// The visual a frame needs: 8 bits a channel, double-buffered, and no depth buffer, since nothing
-// is drawn with the depth test.
-XVisualInfo* chooseChildVisual(Display* display) {
-    int attributes[] = {GLX_RGBA,
-                        GLX_DOUBLEBUFFER,
-                        GLX_RED_SIZE,
-                        8,
-                        GLX_GREEN_SIZE,
-                        8,
-                        GLX_BLUE_SIZE,
-                        8,
-                        GLX_DEPTH_SIZE,
-                        0,
-                        GLX_STENCIL_SIZE,
-                        0,
-                        None};
-    return glXChooseVisual(display, DefaultScreen(display), attributes);
-}
 
 }  // namespace
 
@@ -106,7 +88,7 @@ void ForeignWindowSurface::firstViewSize(int& viewWidth, int& viewHeight) {
 // it, so keys and the pointer go on to the owner. On the root window it is a window of its own
 // among the desktop's, kept out of the window manager's hands and below every other.
 bool ForeignWindowSurface::makeChild() {
-    XVisualInfo* visual = chooseChildVisual(watch);
+    XVisualInfo* visual = chooseFrameVisual(watch);
     if (visual == nullptr) {
         return false;
     }

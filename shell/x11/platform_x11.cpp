@@ -1,6 +1,6 @@
 // The platform seam for X11: SDL's X11 driver, the run's X error policy, the display-mode guard on
 // RandR with its mending of SDL's return of the mode, the screen-saver extension's suspension
-// given back, and drawing into another program's window.
+// given back, drawing into another program's window, and the desktop's live wallpaper.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/platform.h"
 #include "shell/surface.h"
+#include "shell/window_system.h"
 #include "shell/x11/display_mode_guard.h"
 #include "shell/x11/foreign_window_surface.h"
+#include "shell/x11/wallpaper_surface.h"
 #include "shell/x11/x_errors.h"
 
 namespace {
@@ -53,9 +54,7 @@ unsigned long xWindowOf(SDL_Window* window) {
     return info.info.x11.window;
 }
 
-}  // namespace
-
-void setPlatformVideoHints() {
+void setX11VideoHints() {
     // The program is for an X11 desktop. Without one SDL would fall back to an offscreen driver,
     // and the run would draw, unseen and out of reach of the keys, until killed; SDL_VIDEODRIVER
     // in the environment outranks a plain hint, so this one overrides.
@@ -66,16 +65,11 @@ void setPlatformVideoHints() {
     endRunOnXErrors();
 }
 
-void takePlatformErrors() {
+void takeX11Errors() {
     endRunOnXErrors();
 }
 
-void useDisplayNamed(const char* name) {
-    // Xlib and SDL's X11 driver both connect to what DISPLAY names.
-    setenv("DISPLAY", name, 1);
-}
-
-bool displayReachable() {
+bool x11DisplayReachable() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return false;
@@ -84,7 +78,7 @@ bool displayReachable() {
     return true;
 }
 
-void reportNoDisplay() {
+void reportNoX11Display() {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
         std::fprintf(stderr, "glimmerdale: no X11 display to show on: DISPLAY is not set\n");
@@ -93,17 +87,9 @@ void reportNoDisplay() {
     }
 }
 
-void keepDesktopModeSafe() {
-    startDisplayModeGuard();
-}
-
-void beforeDisplayModeChange() {
-    guardDisplayModeChange();
-}
-
 // SDL's return of the mode through RandR may be refused on a layout of several monitors
 // (shell/x11/x_errors.h); those refusals are passed over, and the guard mends the screen after.
-void beforeDesktopModeReturns(SDL_Window* window) {
+void passOverRandRRefusals(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     int majorOpcode = 0;
@@ -116,21 +102,7 @@ void beforeDesktopModeReturns(SDL_Window* window) {
     }
 }
 
-void afterDesktopModeReturned() {
-    endPassingOverRequests();
-    mendDisplayModeReturned();
-}
-
-void noteProgramWindowMade(SDL_Window* window) {
-    noteWindowMade(xWindowOf(window));
-}
-
-void noteProgramWindowClosing(SDL_Window* window) {
-    noteWindowClosing(xWindowOf(window));
-    noteLeftovers(window);
-}
-
-void noteProgramWindowDestroyed() {
+void freeLeftovers() {
     WindowLeftovers& left = closingWindowLeftovers;
     if (left.display == nullptr) {
         return;
@@ -148,7 +120,7 @@ void noteProgramWindowDestroyed() {
 // back, so the saver would stay refused until the program ends. The server counts a client's
 // suspensions and ignores a release of none, so releasing once after every allowing balances
 // SDL's one suspension per refusal whatever SDL did.
-void allowScreenSaverFully(SDL_Window* window) {
+void releaseSaverSuspension(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window != nullptr && SDL_GetWindowWMInfo(window, &info) &&
@@ -158,6 +130,40 @@ void allowScreenSaverFully(SDL_Window* window) {
     }
 }
 
-std::unique_ptr<Surface> makeForeignWindowSurface(const RunOptions& options) {
-    return std::make_unique<ForeignWindowSurface>(options);
+class X11WindowSystem : public WindowSystem {
+  public:
+    void setVideoHints() override { setX11VideoHints(); }
+    void takeErrors() override { takeX11Errors(); }
+    bool displayReachable() override { return x11DisplayReachable(); }
+    void reportNoDisplay() override { reportNoX11Display(); }
+    void keepDesktopModeSafe() override { startDisplayModeGuard(); }
+    void beforeDisplayModeChange() override { guardDisplayModeChange(); }
+    void beforeDesktopModeReturns(SDL_Window* window) override { passOverRandRRefusals(window); }
+    void afterDesktopModeReturned() override {
+        endPassingOverRequests();
+        mendDisplayModeReturned();
+    }
+    void noteWindowMade(SDL_Window* window) override { ::noteWindowMade(xWindowOf(window)); }
+    void noteWindowClosing(SDL_Window* window) override {
+        ::noteWindowClosing(xWindowOf(window));
+        noteLeftovers(window);
+    }
+    void noteWindowDestroyed() override { freeLeftovers(); }
+    // SDL's refusal covers both of X11's ways (the session bus, else the extension).
+    void holdScreenSaverOffFully(SDL_Window*) override {}
+    void allowScreenSaverFully(SDL_Window* window) override { releaseSaverSuspension(window); }
+    std::unique_ptr<Surface> makeForeignWindowSurface(const RunOptions& options) override {
+        return std::make_unique<ForeignWindowSurface>(options);
+    }
+};
+
+}  // namespace
+
+WindowSystem& x11WindowSystem() {
+    static X11WindowSystem x11;
+    return x11;
+}
+
+std::unique_ptr<Surface> makeWallpaperSurface(const RunOptions& options) {
+    return std::make_unique<WallpaperSurface>(options);
 }

@@ -1,9 +1,9 @@
-// libFuzzer target over the path a user's photograph takes: arbitrary bytes, JPEG, PNG or WebP by
-// their first bytes, decoded into the centred square, shrunk or enlarged, turned by any Exif
-// orientation and mirrored into texels with their mipmap levels. Besides the sanitizers'
-// findings (leaks included) it checks what a decode leaves. libjpeg, libpng and libwebp are the
-// system's, not instrumented, so the bytes end at a guard page: a read past their end faults at
-// once.
+// libFuzzer target over the path a user's photograph takes: arbitrary bytes, JPEG, PNG, WebP, HEIC,
+// AVIF or JPEG XL by their first bytes, decoded into the centred square, shrunk or enlarged, turned
+// by any Exif orientation and mirrored into texels with their mipmap levels. Besides the
+// sanitizers' findings (leaks included) it checks what a decode leaves. libjpeg, libpng, libwebp,
+// libheif (with its HEVC and AV1 decoders) and libjxl are the system's, not instrumented, so the
+// bytes end at a guard page: a read past their end faults at once.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

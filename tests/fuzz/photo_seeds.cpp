@@ -1,10 +1,12 @@
 // Writes the photograph fuzzer's first inputs into the folder named on the command line: small
-// pictures of every kind the decoder takes, so that the fuzzer starts inside each of its paths.
+// pictures of every kind the decoder takes (JPEG, PNG, WebP, HEIC, AVIF and JPEG XL), so that the
+// fuzzer starts inside each of its paths.
 #include <png.h>
 
 #include <cstdio>
 #include <string>
 
+#include "support/heif_jxl_fixtures.h"
 #include "support/photo_fixtures.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +27,21 @@ int main(int argc, char** argv) {
     lossless.lossless = true;
     WebpOptions animated;
     animated.next = &translucent;
+    HeifOptions avif;
+    avif.avif = true;
+    HeifOptions deepTurned;
+    deepTurned.bitDepth = 10;
+    deepTurned.orientation = 5;
+    deepTurned.exifOrientation = 6;
+    HeifOptions avifLossless;
+    avifLossless.avif = true;
+    avifLossless.lossless = true;
+    JxlOptions jxlDeep;
+    jxlDeep.bitDepth = 16;
+    jxlDeep.orientation = 7;
+    JxlOptions jxlBoxed;
+    jxlBoxed.container = true;
+    jxlBoxed.lossless = true;
     struct Seed {
         const char* name;
         PhotoBytes bytes;
@@ -45,6 +62,15 @@ int main(int argc, char** argv) {
         {"lossyAlpha.webp", encodePhotoWebp(translucent, {})},
         {"lossless.webp", encodePhotoWebp(few, lossless)},
         {"animated.webp", encodePhotoWebp(picture, animated)},
+        {"plain.heic", encodePhotoHeif(picture, {})},
+        {"translucent.heic", encodePhotoHeif(translucent, {})},
+        {"deepTurned.heic", encodePhotoHeif(picture, deepTurned)},
+        {"plain.avif", encodePhotoHeif(picture, avif)},
+        {"translucent.avif", encodePhotoHeif(translucent, avif)},
+        {"lossless.avif", encodePhotoHeif(few, avifLossless)},
+        {"plain.jxl", encodePhotoJxl(picture, {})},
+        {"deepTurned.jxl", encodePhotoJxl(translucent, jxlDeep)},
+        {"boxedLossless.jxl", encodePhotoJxl(few, jxlBoxed)},
     };
     for (const Seed& seed : seeds) {
         if (!writeFileBytes(folder + seed.name, seed.bytes)) {

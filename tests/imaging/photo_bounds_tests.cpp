@@ -1,12 +1,13 @@
 // What a hostile or merely huge photograph may cost, and leaving a decode when the run ends: PNG
 // chunks that claim gigabytes, progressive JPEGs whose coefficients would fill the memory, Exif
 // segments by the thousand, large WebPs and files that are no picture, each decoded in a child
-// process whose peak resident size is held to a small bound; and decodes asked to stop while they
-// run.
+// process whose peak resident size is held to a small bound; HEIF and JPEG XL pictures, which
+// their libraries decode whole, held to what their headers were judged to cost; and decodes
+// asked to stop while they run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <png.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -20,10 +21,12 @@
 #include <string>
 #include <thread>
 
+#include "imaging/heif_photo.h"
 #include "imaging/photo_file.h"
 #include "imaging/photo_limits.h"
 #include "imaging/photo_square.h"
 #include "imaging/photo_supply.h"
+#include "support/heif_jxl_fixtures.h"
 #include "support/photo_fixtures.h"
 
 namespace {
@@ -40,10 +43,23 @@ struct MeasuredDecode {
     std::string printed;   // what it wrote on the standard error stream
 };
 
+// The peak resident size, from /proc/self/status, which clear_refs can set back to the size now.
 long peakResidentKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return 0;
+}
+
+// Gives back what the parent freed but kept, which the decode would otherwise take again unseen,
+// and sets the peak back to what is resident then: the peak inherited from the parent would hide
+// as much again.
+void startMeasuringFromHere() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 std::string readAll(int descriptor) {
@@ -70,6 +86,7 @@ MeasuredDecode measureInChild(Decode decode) {
         close(result[0]);
         close(errors[0]);
         dup2(errors[1], STDERR_FILENO);
+        startMeasuringFromHere();
         const long before = peakResidentKilobytes();
         std::string reason;
         const PhotoOutcome outcome = decode(reason);
@@ -330,7 +347,7 @@ TEST(PhotoMemoryBound, AFileIsJudgedByItsFirstBytesBeforeTheRestIsRead) {
     std::remove(path.c_str());
     expectOneLineOrAPicture(measured, "letter");
     EXPECT_EQ(measured.outcome, PhotoOutcome::Refused);
-    EXPECT_EQ(measured.reason, "not a JPEG, PNG or WebP picture");
+    EXPECT_EQ(measured.reason, "not a JPEG, PNG, WebP, HEIF or JPEG XL picture");
     EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
 }
 
@@ -378,6 +395,49 @@ TEST(PhotoMemoryBound, AWebpPastTheCapsIsRefusedFromItsHeader) {
     }
 }
 
+// ---- HEIC, AVIF and JPEG XL ----
+
+// libheif and libjxl decode a whole picture before anything of it can be had; what they hold
+// for it must stay within what its header was judged to cost, which the caps keep within a
+// bound (heifWholePictureByteLimit, jxlWholePictureByteLimit), with room for the decoders' own
+// tables and threads.
+TEST(PhotoMemoryBound, AHeifOrJpegXlCostsNoMoreThanItsHeaderWasJudgedTo) {
+    const RgbaPicture picture = gradientPicture(3000, 2000, 8);
+    HeifOptions avif;
+    avif.avif = true;
+    HeifOptions deep;
+    deep.bitDepth = 10;
+    const long judgedHeic = long(heifWholePictureBytes(3000 * 2000, 8, false, true) / 1024);
+    const long judgedDeepHeic = long(heifWholePictureBytes(3000 * 2000, 10, false, true) / 1024);
+    const long judgedAvif = long(heifWholePictureBytes(3000 * 2000, 8, false, false) / 1024);
+    const long judgedJxl = 3000L * 2000 * 16 / 1024;
+    // AddressSanitizer's quarantine keeps what the decoders free, so that nothing they free is
+    // used again: there the peak may reach twice the judgment.
+#if defined(__SANITIZE_ADDRESS__)
+    const long sanitized = 2;
+#else
+    const long sanitized = 1;
+#endif
+    const long room = 4 * 1024;
+    const struct {
+        const char* name;
+        PhotoBytes bytes;
+        long judged;  // kilobytes
+    } cases[] = {
+        {"heic 6 MP", encodePhotoHeif(picture, {}), judgedHeic},
+        {"heic 6 MP at 10 bits", encodePhotoHeif(picture, deep), judgedDeepHeic},
+        {"avif 6 MP", encodePhotoHeif(picture, avif), judgedAvif},
+        {"jxl 6 MP", encodePhotoJxl(picture, {}), judgedJxl},
+    };
+    for (const auto& c : cases) {
+        const MeasuredDecode measured = measureDecode(c.bytes);
+        expectOneLineOrAPicture(measured, c.name);
+        EXPECT_EQ(measured.outcome, PhotoOutcome::Made) << c.name << ": " << measured.reason;
+        EXPECT_LT(measured.growth, c.judged * sanitized + room)
+            << c.name << ": judged " << c.judged << " KiB";
+    }
+}
+
 // ---- Leaving a decode when the run ends ----
 
 struct BigPhoto {
@@ -392,6 +452,8 @@ const std::vector<BigPhoto>& bigPhotos() {
         const RgbaPicture picture = gradientPicture(3000, 3000, 6);
         JpegOptions progressive;
         progressive.progressive = true;
+        HeifOptions avif;
+        avif.avif = true;
         return std::vector<BigPhoto>{
             {"progressiveJpeg", encodePhotoJpeg(picture, progressive)},
             {"baselineJpeg", encodePhotoJpeg(picture, {})},
@@ -399,6 +461,9 @@ const std::vector<BigPhoto>& bigPhotos() {
             {"interlacedPng", encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 8, true})},
             {"lossyWebp", encodePhotoWebp(picture, {})},
             {"losslessWebp", encodePhotoWebp(picture, {true})},
+            {"heic", encodePhotoHeif(picture, {})},
+            {"avif", encodePhotoHeif(picture, avif)},
+            {"jxl", encodePhotoJxl(picture, {})},
         };
     }();
     return photos;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "imaging/exif_orientation.h"
@@ -17,6 +19,7 @@
 #include "imaging/photo_file.h"
 #include "imaging/photo_reasons.h"
 #include "imaging/photo_square.h"
+#include "support/heif_jxl_fixtures.h"
 #include "support/photo_fixtures.h"
 
 namespace {
@@ -308,6 +311,106 @@ TEST(WebpPhotoScaling, ADownScaledDecodeMatchesThePngOfTheSamePicture) {
     EXPECT_LE(largest, 3);
 }
 
+// ---- HEIC, AVIF and JPEG XL ----
+
+enum class Format { Heic, Avif, Jxl };
+
+struct EncodedKind {
+    Format format;
+    int bitDepth;    // 8, or 10 and 12 for HEIF, 16 for JPEG XL
+    bool lossless;   // HEIF: RGB samples at full size; JPEG XL: modular, nothing lost
+    bool container;  // JPEG XL: the codestream in the file format's boxes
+};
+
+PhotoBytes encodeKind(const EncodedKind& kind, const RgbaPicture& picture, int orientation = 1,
+                      int exifOrientation = 0) {
+    if (kind.format == Format::Jxl) {
+        JxlOptions options;
+        options.bitDepth = kind.bitDepth;
+        options.lossless = kind.lossless;
+        options.container = kind.container;
+        options.orientation = orientation;
+        return encodePhotoJxl(picture, options);
+    }
+    HeifOptions options;
+    options.avif = kind.format == Format::Avif;
+    options.bitDepth = kind.bitDepth;
+    options.lossless = kind.lossless;
+    options.orientation = orientation;
+    options.exifOrientation = exifOrientation;
+    return encodePhotoHeif(picture, options);
+}
+
+struct LaterFormatCase {
+    const char* name;
+    EncodedKind kind;
+    Rgba quarters[4];
+    int tolerance;  // lossy coding and halved chroma move flat colours by a few steps
+};
+
+void PrintTo(const LaterFormatCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LaterFormatPhoto : public testing::TestWithParam<LaterFormatCase> {};
+
+TEST_P(LaterFormatPhoto, DecodesToTheCentredSquareOverBlack) {
+    const LaterFormatCase& c = GetParam();
+    // Odd sizes: a crop of two unequal margins, chroma planes of a rounded-up half.
+    const RgbaPicture picture = quarteredPicture(75, 57, c.quarters);
+    const PhotoBytes bytes = encodeKind(c.kind, picture);
+    PhotoSquare square{};
+    std::string reason;
+    testing::internal::CaptureStderr();
+    const bool decoded = decode(bytes, 16, square, reason);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(decoded) << reason;
+    ASSERT_EQ(square.side, 16u);
+    for (int q = 0; q < 4; ++q) {
+        const Rgba& want = c.quarters[q];
+        const auto over = [&want](int value) { return (value * want.alpha + 127) / 255; };
+        expectNear(quarterCentre(square, q), {over(want.red), over(want.green), over(want.blue)},
+                   c.tolerance, std::string(c.name) + " quarter " + std::to_string(q));
+    }
+}
+
+const LaterFormatCase laterFormatCases[] = {
+    {"heic8", {Format::Heic, 8, false, false}, {red, green, blue, white}, 12},
+    {"heic10", {Format::Heic, 10, false, false}, {green, blue, white, red}, 12},
+    {"heic12", {Format::Heic, 12, false, false}, {blue, white, red, green}, 12},
+    {"heicWithAlpha",
+     {Format::Heic, 8, false, false},
+     {redHalf, blueFaint, greenUnseen, white},
+     12},
+    {"heic10WithAlpha",
+     {Format::Heic, 10, false, false},
+     {white, redHalf, blueFaint, greenUnseen},
+     12},
+    {"heicLossless", {Format::Heic, 8, true, false}, {red, green, blue, white}, 1},
+    {"avif8", {Format::Avif, 8, false, false}, {red, green, blue, white}, 12},
+    {"avif10", {Format::Avif, 10, false, false}, {white, red, green, blue}, 12},
+    {"avif12", {Format::Avif, 12, false, false}, {green, white, blue, red}, 12},
+    {"avifWithAlpha",
+     {Format::Avif, 8, false, false},
+     {blueFaint, greenUnseen, white, redHalf},
+     12},
+    {"avifLossless", {Format::Avif, 8, true, false}, {blue, red, white, green}, 1},
+    {"jxl8", {Format::Jxl, 8, false, false}, {red, green, blue, white}, 6},
+    {"jxl16", {Format::Jxl, 16, false, false}, {green, red, white, blue}, 6},
+    {"jxlWithAlpha", {Format::Jxl, 8, false, false}, {redHalf, blueFaint, greenUnseen, white}, 6},
+    {"jxl16WithAlpha",
+     {Format::Jxl, 16, false, false},
+     {white, greenUnseen, redHalf, blueFaint},
+     6},
+    {"jxlLossless", {Format::Jxl, 8, true, false}, {blue, white, green, red}, 1},
+    {"jxl16Lossless", {Format::Jxl, 16, true, false}, {redHalf, white, blue, greenUnseen}, 1},
+    {"jxlInItsContainer", {Format::Jxl, 8, false, true}, {green, blue, red, white}, 6},
+};
+INSTANTIATE_TEST_SUITE_P(Kinds, LaterFormatPhoto, testing::ValuesIn(laterFormatCases),
+                         [](const testing::TestParamInfo<LaterFormatCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // ---- Exif orientation ----
 
 struct OrientationCase {
@@ -346,6 +449,92 @@ const OrientationCase orientationCases[] = {
     {5, {0, 2, 1, 3}}, {6, {1, 3, 0, 2}}, {7, {3, 1, 2, 0}}, {8, {2, 0, 3, 1}},
 };
 INSTANTIATE_TEST_SUITE_P(AllEight, ExifOrientation, testing::ValuesIn(orientationCases));
+
+struct FormatOrientationCase {
+    const char* name;
+    EncodedKind kind;
+};
+
+void PrintTo(const FormatOrientationCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FormatOrientation : public testing::TestWithParam<FormatOrientationCase> {};
+
+// HEIF's rotation and mirror properties and JPEG XL's orientation field say what Exif's tag
+// says, in the same eight values; each picture is stored as the Exif test stores it.
+TEST_P(FormatOrientation, StandsThePictureUprightInEachOfTheEightWays) {
+    const FormatOrientationCase& f = GetParam();
+    const Rgba upright[4] = {red, green, blue, white};
+    for (const OrientationCase& c : orientationCases) {
+        Rgba stored[4];
+        for (int q = 0; q < 4; ++q) {
+            stored[q] = upright[c.stored[q]];
+        }
+        const PhotoBytes bytes =
+            encodeKind(f.kind, quarteredPicture(80, 48, stored), c.orientation);
+        PhotoSquare square{};
+        std::string reason;
+        ASSERT_TRUE(decode(bytes, 32, square, reason)) << f.name << ": " << reason;
+        for (int q = 0; q < 4; ++q) {
+            const Rgba& want = upright[q];
+            expectNear(quarterCentre(square, q), {want.red, want.green, want.blue}, 12,
+                       std::string(f.name) + " orientation " + std::to_string(c.orientation) +
+                           " quarter " + std::to_string(q));
+        }
+    }
+}
+
+const FormatOrientationCase formatOrientationCases[] = {
+    {"heic", {Format::Heic, 8, false, false}},
+    {"avif", {Format::Avif, 8, false, false}},
+    {"jxl", {Format::Jxl, 8, false, false}},
+    {"jxlInItsContainer", {Format::Jxl, 8, false, true}},
+};
+INSTANTIATE_TEST_SUITE_P(Formats, FormatOrientation, testing::ValuesIn(formatOrientationCases),
+                         [](const testing::TestParamInfo<FormatOrientationCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A HEIF's Exif block may keep the camera's orientation tag beside the rotation property that
+// stands the picture upright: the picture is turned once, by the property, and a tag with no
+// property beside it turns nothing, as the format has it.
+TEST(HeifOrientation, TheExifTagIsNeverAppliedOnTopOfTheProperties) {
+    const Rgba upright[4] = {red, green, blue, white};
+    const struct {
+        const char* name;
+        int property;  // irot and imir, as Exif numbers them
+        int exifTag;
+        int stored[4];  // which upright quarter each stored quarter holds
+    } cases[] = {
+        {"turnedByBoth", 6, 6, {1, 3, 0, 2}},
+        {"mirroredByBoth", 2, 2, {1, 0, 3, 2}},
+        {"turnedByTheTagAlone", 1, 6, {0, 1, 2, 3}},
+        {"turnedByThePropertyTheTagSayingOther", 8, 3, {2, 0, 3, 1}},
+    };
+    for (const bool avif : {false, true}) {
+        for (const auto& c : cases) {
+            Rgba stored[4];
+            for (int q = 0; q < 4; ++q) {
+                stored[q] = upright[c.stored[q]];
+            }
+            HeifOptions options;
+            options.avif = avif;
+            options.orientation = c.property;
+            options.exifOrientation = c.exifTag;
+            const PhotoBytes bytes = encodePhotoHeif(quarteredPicture(80, 48, stored), options);
+            PhotoSquare square{};
+            std::string reason;
+            ASSERT_TRUE(decode(bytes, 32, square, reason)) << c.name << ": " << reason;
+            for (int q = 0; q < 4; ++q) {
+                expectNear(quarterCentre(square, q),
+                           {upright[q].red, upright[q].green, upright[q].blue}, 12,
+                           std::string(avif ? "avif " : "heic ") + c.name + " quarter " +
+                               std::to_string(q));
+            }
+        }
+    }
+}
 
 // The orientation tag as cameras and editors write it: SHORT (3) as the Exif standard says, or
 // LONG (4) as some programs do, in either byte order; the value sits at the front of the entry's
@@ -661,8 +850,8 @@ TEST(PhotoFailures, EachGivesItsReasonAndNothingOnTheErrorStream) {
     const PhotoBytes jpeg = encodePhotoJpeg(gradientPicture(64, 48, 2), {});
     const PhotoBytes png = encodePhotoPng(gradientPicture(64, 48, 2), {PNG_COLOR_TYPE_RGB, 8});
     const FailureCase cases[] = {
-        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a JPEG, PNG or WebP picture"},
-        {"empty", {}, "not a JPEG, PNG or WebP picture"},
+        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a JPEG, PNG, WebP, HEIF or JPEG XL picture"},
+        {"empty", {}, "not a JPEG, PNG, WebP, HEIF or JPEG XL picture"},
         {"jpegSignatureOnly", {0xFF, 0xD8, 0xFF}, "the file ends early"},
         {"jpegCutInItsHeader", cut(jpeg, 40), "the file ends early"},
         {"jpegCutInItsScan", cut(jpeg, jpeg.size() * 3 / 5), "the file ends early"},
@@ -768,6 +957,179 @@ TEST(PhotoFailures, EveryRefusalOfADamagedOrCutFileIsOneOfTheProgramsPhrases) {
     }
 }
 
+// The offset of the first box of that type in a HEIF file, found by its four letters, or 0.
+std::size_t heifBoxAt(const PhotoBytes& heif, const char* type) {
+    for (std::size_t at = 4; at + 4 <= heif.size(); ++at) {
+        if (std::memcmp(&heif[at], type, 4) == 0) {
+            return at - 4;
+        }
+    }
+    return 0;
+}
+
+PhotoBytes smallHeif(bool avif, int bitDepth = 8, bool alpha = false) {
+    RgbaPicture picture = gradientPicture(64, 48, 2);
+    if (alpha) {
+        picture.pixels[3] = 128;
+    }
+    HeifOptions options;
+    options.avif = avif;
+    options.bitDepth = bitDepth;
+    return encodePhotoHeif(picture, options);
+}
+
+// A HEIF whose image spatial extent properties all say width x height over the data of a small
+// one: the picture's, and those of the coded images a grid or the alpha plane are made of.
+PhotoBytes heifClaiming(bool avif, std::uint32_t width, std::uint32_t height, int bitDepth = 8,
+                        bool alpha = false) {
+    PhotoBytes heif = smallHeif(avif, bitDepth, alpha);
+    for (std::size_t at = 4; at + 20 <= heif.size(); ++at) {
+        if (std::memcmp(&heif[at], "ispe", 4) == 0) {
+            for (int i = 0; i < 4; ++i) {
+                heif[at + 8 + i] = std::uint8_t(width >> (24 - 8 * i));
+                heif[at + 12 + i] = std::uint8_t(height >> (24 - 8 * i));
+            }
+        }
+    }
+    return heif;
+}
+
+// A box's four letters made into others that no reader knows.
+PhotoBytes heifWithoutBox(const PhotoBytes& heif, const char* type) {
+    PhotoBytes bytes = heif;
+    bytes[heifBoxAt(heif, type) + 7] = 'Q';
+    return bytes;
+}
+
+// The least-significant-first bits of a JPEG XL codestream's start: its signature, the size
+// header and image metadata that are all defaults, for a picture of width x height.
+PhotoBytes jxlHeaderClaiming(std::uint32_t width, std::uint32_t height) {
+    PhotoBytes bytes = {0xFF, 0x0A};
+    std::uint64_t bits = 0;
+    int count = 0;
+    auto put = [&](std::uint64_t value, int length) {
+        bits |= value << count;
+        count += length;
+    };
+    put(0, 1);  // not a small size
+    put(3, 2);  // the height less one in 30 bits
+    put(height - 1, 30);
+    put(0, 3);  // no fixed ratio: the width follows
+    put(3, 2);
+    std::uint64_t high = 0;  // the bits past the first 64
+    const std::uint64_t widthBits = width - 1;
+    bits |= widthBits << count;
+    high = count > 34 ? widthBits >> (64 - count) : 0;
+    count += 30;
+    for (int i = 0; i < 8; ++i) {
+        bytes.push_back(std::uint8_t(bits >> (8 * i)));
+    }
+    // The metadata's all-default flag, then padding.
+    bytes.push_back(std::uint8_t(high | (1u << (count - 64))));
+    bytes.resize(bytes.size() + 16, 0);
+    return bytes;
+}
+
+PhotoBytes smallJxl(bool container = false) {
+    JxlOptions options;
+    options.container = container;
+    return encodePhotoJxl(gradientPicture(64, 48, 2), options);
+}
+
+// What a refused file may leave on the standard error stream: nothing of the program's own.
+// Debian's libjxl is built to print its decoder's failures (lines naming its sources,
+// "./lib/jxl/..."), and its dav1d to print a check it failed; neither can be turned off from
+// outside, so those lines alone are let through.
+bool onlyTheLibrariesOwnLines(const std::string& printed) {
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("./lib/jxl/", 0) != 0 && line.rfind("Input validation check", 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A picture whose size the codec cannot code as it is (here an odd one) is stored by libheif's
+// encoder as a grid item: a larger coded picture as its one tile, the grid saying the size to
+// show, as a phone stores its tiles. libheif puts it together and crops it: the quarters are
+// where they belong, the padding nowhere.
+TEST(HeifGrid, AGridItemIsPutTogetherAndCroppedToItsSize) {
+    const Rgba quarters[4] = {green, red, white, blue};
+    for (const bool avif : {false, true}) {
+        HeifOptions options;
+        options.avif = avif;
+        const PhotoBytes bytes = encodePhotoHeif(quarteredPicture(75, 57, quarters), options);
+        const char* name = avif ? "avif" : "heic";
+        if (!avif) {
+            // An item of type grid whose derived image references name its tile.
+            ASSERT_NE(heifBoxAt(bytes, "grid"), 0u) << name;
+            ASSERT_NE(heifBoxAt(bytes, "dimg"), 0u) << name;
+        }
+        PhotoSquare square{};
+        std::string reason;
+        ASSERT_TRUE(decode(bytes, 57, square, reason)) << name << ": " << reason;
+        for (int q = 0; q < 4; ++q) {
+            expectNear(quarterCentre(square, q),
+                       {quarters[q].red, quarters[q].green, quarters[q].blue}, 12,
+                       std::string(name) + " quarter " + std::to_string(q));
+        }
+        // The square's edges come from the picture, not from the coded picture's padding, which
+        // would be its last row and column repeated or black.
+        const std::uint8_t* bottomRight = &square.pixels[(std::size_t(56) * 57 + 56) * 3];
+        expectNear({bottomRight[0], bottomRight[1], bottomRight[2]},
+                   {blue.red, blue.green, blue.blue}, 16, std::string(name) + " corner");
+    }
+}
+
+TEST(LaterFormatFailures, EachGivesItsReasonInTheProgramsWords) {
+    const PhotoBytes heic = smallHeif(false);
+    const PhotoBytes avif = smallHeif(true);
+    const PhotoBytes jxl = smallJxl();
+    const PhotoBytes boxed = smallJxl(true);
+    const std::string tooLarge = photoDecodeTooLarge;
+    const FailureCase cases[] = {
+        {"heicSignatureOnly", cut(heic, 12), photoDamaged},
+        {"heicCutInItsBoxes", cut(heic, heifBoxAt(heic, "iloc") + 6), ""},
+        {"heicCutInItsData", cut(heic, heic.size() * 3 / 5), photoEndsEarly},
+        {"heicWithoutItsLastByte", cut(heic, heic.size() - 1), photoEndsEarly},
+        {"heicWithoutItsItemLocations", heifWithoutBox(heic, "iloc"), photoDamaged},
+        {"heicWithoutItsCodingSetup", heifWithoutBox(heic, "hvcC"), ""},
+        {"heicOf400Megapixels", heifClaiming(false, 20000, 20000), "20000 x 20000 pixels"},
+        {"heicOf54MegapixelsAt10Bits", heifClaiming(false, 9000, 6000, 10), tooLarge.c_str()},
+        {"heicOf45MegapixelsWithAlpha", heifClaiming(false, 8200, 5500, 8, true), tooLarge.c_str()},
+        {"avifCutInItsData", cut(avif, avif.size() * 3 / 5), photoEndsEarly},
+        {"avifWithoutItsItemLocations", heifWithoutBox(avif, "iloc"), photoDamaged},
+        {"avifOf400Megapixels", heifClaiming(true, 20000, 20000), "20000 x 20000 pixels"},
+        {"avifOf30MegapixelsAt10Bits", heifClaiming(true, 6000, 5000, 10), tooLarge.c_str()},
+        {"jxlSignatureOnly", cut(jxl, 2), photoEndsEarly},
+        {"jxlCutInItsHeader", cut(jxl, 12), photoEndsEarly},
+        {"jxlCutInItsData", cut(jxl, jxl.size() * 3 / 5), photoEndsEarly},
+        {"jxlWithoutItsLastByte", cut(jxl, jxl.size() - 1), photoEndsEarly},
+        {"jxlDamaged", withByte(jxl, jxl.size() / 2, jxl[jxl.size() / 2] ^ 0xFF), photoDamaged},
+        {"jxlInItsContainerCut", cut(boxed, boxed.size() * 3 / 5), photoEndsEarly},
+        {"jxlOf400Megapixels", jxlHeaderClaiming(20000, 20000), "20000 x 20000 pixels"},
+        {"jxlOf36Megapixels", jxlHeaderClaiming(6000, 6000), tooLarge.c_str()},
+    };
+    for (const FailureCase& c : cases) {
+        PhotoSquare square{};
+        std::string reason;
+        testing::internal::CaptureStderr();
+        const bool decoded = decode(c.bytes, 64, square, reason);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.name << ": " << reason;
+        if (reason.find(" pixels is more than") == std::string::npos) {
+            bool ours = false;
+            for (const char* phrase : photoFixedReasons) {
+                ours = ours || reason == phrase;
+            }
+            EXPECT_TRUE(ours) << c.name << ": \"" << reason << "\" is not the program's phrase";
+        }
+        EXPECT_TRUE(onlyTheLibrariesOwnLines(printed)) << c.name << ": " << printed;
+    }
+}
+
 TEST(PhotoFailures, FilesThatCannotBeReadGiveTheirReasonWithoutWaiting) {
     const std::string folder = temporaryFolder();
     ASSERT_FALSE(folder.empty());
@@ -781,7 +1143,7 @@ TEST(PhotoFailures, FilesThatCannotBeReadGiveTheirReasonWithoutWaiting) {
         {"missing.jpg", "No such file or directory"},
         {"pipe.jpg", "not a regular file"},  // opening it must not wait for a writer
         {"folder.png", "not a regular file"},
-        {"note.jpg", "not a JPEG, PNG or WebP picture"},
+        {"note.jpg", "not a JPEG, PNG, WebP, HEIF or JPEG XL picture"},
     };
     for (const auto& c : cases) {
         PhotoTexels texels{};
@@ -815,6 +1177,76 @@ TEST(PhotoFile, ReadsAWebpByItsContentWhateverItsName) {
     EXPECT_EQ(p[0], red.red);
     EXPECT_EQ(p[1], red.green);
     EXPECT_EQ(p[2], red.blue);
+}
+
+// HEIC, AVIF and JPEG XL named as JPEG or PNG are read as what their bytes say they are.
+TEST(PhotoFile, ReadsEachLaterFormatByItsContentWhateverItsName) {
+    const std::string folder = temporaryFolder();
+    const Rgba quarters[4] = {red, green, blue, white};
+    const RgbaPicture picture = quarteredPicture(50, 30, quarters);
+    const struct {
+        const char* name;
+        EncodedKind kind;
+    } cases[] = {
+        {"heic.jpg", {Format::Heic, 8, false, false}},
+        {"avif.jpg", {Format::Avif, 8, false, false}},
+        {"jxl.jpg", {Format::Jxl, 8, false, false}},
+        {"boxed-jxl.png", {Format::Jxl, 8, false, true}},
+        {"heic10.webp", {Format::Heic, 10, false, false}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeFileBytes(folder + c.name, encodeKind(c.kind, picture)));
+        PhotoTexels texels{};
+        std::string reason;
+        ASSERT_EQ(preparePhoto(folder + c.name, 64, texels, reason), PhotoOutcome::Made)
+            << c.name << ": " << reason;
+        const std::uint8_t* p = &texels.bytes[(std::size_t(24) * 64 + 24) * 3];
+        EXPECT_NEAR(p[0], red.red, 12) << c.name;
+        EXPECT_NEAR(p[1], red.green, 12) << c.name;
+        EXPECT_NEAR(p[2], red.blue, 12) << c.name;
+    }
+}
+
+// The first bytes that tell each format, and others that look alike but are none of them.
+TEST(PhotoSignature, TellsEachFormatByItsFirstBytesAlone) {
+    const auto box = [](const char* brand) {
+        return PhotoBytes{0,
+                          0,
+                          0,
+                          0x18,
+                          'f',
+                          't',
+                          'y',
+                          'p',
+                          std::uint8_t(brand[0]),
+                          std::uint8_t(brand[1]),
+                          std::uint8_t(brand[2]),
+                          std::uint8_t(brand[3])};
+    };
+    const PhotoBytes container = {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    const struct {
+        const char* name;
+        PhotoBytes bytes;
+        bool photo;
+    } cases[] = {
+        {"heic", box("heic"), true},
+        {"heix", box("heix"), true},
+        {"mif1", box("mif1"), true},
+        {"msf1", box("msf1"), true},
+        {"avif", box("avif"), true},
+        {"avis", box("avis"), true},
+        {"mp4Video", box("isom"), false},
+        {"quickTime", box("qt  "), false},
+        {"ftypCutInItsBrand", cut(box("heic"), 11), false},
+        {"jxlCodestream", {0xFF, 0x0A}, true},
+        {"jxlContainer", container, true},
+        {"jxlContainerCut", cut(container, 11), false},
+        {"jxlContainerOfAnotherKind", withByte(container, 7, 'X'), false},
+        {"jpeg2000Codestream", {0xFF, 0x4F, 0xFF, 0x51}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(looksLikePhoto(c.bytes.data(), c.bytes.size()), c.photo) << c.name;
+    }
 }
 
 TEST(PhotoFile, MakesTheTexelsOfAGoodFile) {

@@ -185,7 +185,8 @@ class DesktopInstall : public testing::Test {
             runShell("update-desktop-database " + shellQuoted(applications) + " 2>&1");
         ASSERT_EQ(index.status, 0) << index.output;
         auto types = desktopEntry(applications + "/mimeinfo.cache", "MIME Cache");
-        for (const char* type : {"image/jpeg", "image/png", "image/webp"}) {
+        for (const char* type : {"image/jpeg", "image/png", "image/webp", "image/heic",
+                                 "image/heif", "image/avif", "image/jxl"}) {
             EXPECT_EQ(types[type], std::string(appId) + ".desktop;") << type;
         }
         EXPECT_EQ(types.count("inode/directory"), 0u) << "the entry would open folders";
@@ -215,13 +216,16 @@ class DesktopInstall : public testing::Test {
         EXPECT_EQ(entry["StartupWMClass"], appId) << "the class the program's windows carry";
         expectOfferedForPhotographs(root + "/share/applications");
         EXPECT_NE(entry["Categories"].find("Graphics;"), std::string::npos);
-        EXPECT_EQ(entry["Actions"], "full-screen;window;");
+        EXPECT_EQ(entry["Actions"], "full-screen;window;wallpaper;");
         auto fullScreen = desktopEntry(entryPath, "Desktop Action full-screen");
         EXPECT_EQ(fullScreen["Name"], "Full Screen");
         EXPECT_EQ(fullScreen["Exec"], "glimmerdale --desktop");
         auto window = desktopEntry(entryPath, "Desktop Action window");
         EXPECT_EQ(window["Name"], "Window");
         EXPECT_EQ(window["Exec"], "glimmerdale --window");
+        auto wallpaper = desktopEntry(entryPath, "Desktop Action wallpaper");
+        EXPECT_EQ(wallpaper["Name"], "Live Wallpaper");
+        EXPECT_EQ(wallpaper["Exec"], "glimmerdale --wallpaper");
 
         expectSoftwareCentreEntry(root);
         expectManualPage(root, program);

@@ -1,5 +1,8 @@
 // Picking a symmetry and gliding from one to another over two seconds.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "scene/random.h"
 #include "scene_fixture.h"
@@ -136,3 +139,39 @@ TEST(RandomGenerator, CoversZeroTo32767AndRepeatsForASeed) {
 }
 
 }  // namespace
+
+// A fixed seed gives every new scene the same first symmetry and the same later choices, whatever
+// the clock says; seeds apart give choices apart.
+TEST_F(SymmetrySelection, AFixedSeedMakesEveryScenesChoicesTheSame) {
+    struct SeedCase {
+        unsigned seed;
+        int firstIndex;  // the symmetry a new scene starts with
+        int draws[4];    // the generator's next numbers after the scene is made
+    };
+    std::vector<SeedCase> cases;
+    for (unsigned seed : {0u, 7u, 255u, 123456u}) {
+        fixSceneSeed(seed);
+        SeedCase made{seed, 0, {}};
+        for (int round = 0; round < 2; ++round) {
+            scene = std::make_unique<Scene>(64, 48, createEffect);
+            int draws[4];
+            for (int& draw : draws) {
+                draw = nextRandom();
+            }
+            if (round == 0) {
+                made.firstIndex = currentIndex();
+                std::copy(std::begin(draws), std::end(draws), made.draws);
+                continue;
+            }
+            EXPECT_EQ(currentIndex(), made.firstIndex) << "seed " << seed;
+            EXPECT_TRUE(std::equal(std::begin(draws), std::end(draws), made.draws))
+                << "seed " << seed;
+        }
+        cases.push_back(made);
+    }
+    for (std::size_t i = 1; i < cases.size(); ++i) {
+        EXPECT_FALSE(
+            std::equal(std::begin(cases[i].draws), std::end(cases[i].draws), cases[0].draws))
+            << "seeds " << cases[0].seed << " and " << cases[i].seed;
+    }
+}

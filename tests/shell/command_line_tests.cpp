@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{{"--window", "--fullscreen"}, StartMode::Fullscreen},
                     StartCase{{"--fullscreen", "--window"}, StartMode::Window},
                     StartCase{{"--desktop", "--window", "-desktop"}, StartMode::Desktop},
+                    StartCase{{"--wallpaper"}, StartMode::Wallpaper},
+                    StartCase{{"--window", "-wallpaper"}, StartMode::Wallpaper},
+                    StartCase{{"--wallpaper", "--desktop"}, StartMode::Desktop},
                     StartCase{{"--full"}, StartMode::Fullscreen}));  // an unambiguous prefix
 
 TEST(CommandLine, ValuesAreTakenAsTheNextWordOrAfterAnEqualsSign) {

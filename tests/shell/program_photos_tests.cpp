@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imaging/photo_square.h"
+#include "support/heif_jxl_fixtures.h"
 #include "support/photo_fixtures.h"
 #include "support/png_file.h"
 #include "support/probed_run.h"
@@ -188,7 +189,7 @@ TEST_F(ProgramPhotos, ShowsAFolderOfPhotosInMirrorSymmetryTellingEachBadFileOnce
     ASSERT_NE(window.window, 0u) << window.failure;
     const std::string damagedLine = "glimmerdale: " + photos + "/damaged.jpg: ";
     const std::string notesLine =
-        "glimmerdale: " + photos + "/notes.jpg: not a JPEG, PNG or WebP picture";
+        "glimmerdale: " + photos + "/notes.jpg: not a JPEG, PNG, WebP, HEIF or JPEG XL picture";
     auto counted = [&](const std::string& start) {
         const std::vector<std::string> lines = logLines(run.log);
         return std::count_if(lines.begin(), lines.end(),
@@ -365,6 +366,203 @@ TEST_F(ProgramPhotos, NBringsTheNextPhotographAtOnce) {
         }
     }
     EXPECT_NE(newcomer, -1) << "no photograph new to the screen fills it after N";
+    ASSERT_TRUE(session.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitForExit(run.process, stepSeconds));
+    EXPECT_EQ(run.process.exitStatus, 0);
+}
+
+// The hue histogram of a photograph file as the program decodes it, and the file's bytes; false
+// when it cannot be read or decoded.
+bool fileHistogram(const std::string& path, std::array<double, 12>& histogram,
+                   PhotoSquare& square) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    std::string reason;
+    if (decodePhotoSquare(bytes.data(), bytes.size(), 480, square, reason) != PhotoOutcome::Made) {
+        ADD_FAILURE() << path << ": " << reason;
+        return false;
+    }
+    histogram = hueHistogram(square.pixels.data(), square.pixels.size() / 3);
+    return true;
+}
+
+double histogramDistance(const std::array<double, 12>& a, const std::array<double, 12>& b) {
+    double distance = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        distance += std::abs(a[i] - b[i]);
+    }
+    return distance;
+}
+
+// Which of the histograms the window's picture is nearest to, or -1 with no capture.
+int nearestHistogram(XSession& session, Window window,
+                     const std::vector<std::array<double, 12>>& histograms, double& distance) {
+    RgbImage screen;
+    if (!session.capture(window, screen)) {
+        return -1;
+    }
+    const std::vector<std::uint8_t> rgb(screen.pixels.begin(), screen.pixels.end());
+    const std::array<double, 12> shown = hueHistogram(rgb.data(), rgb.size() / 3);
+    int nearest = -1;
+    distance = 3.0;
+    for (std::size_t i = 0; i < histograms.size(); ++i) {
+        const double d = histogramDistance(shown, histograms[i]);
+        if (d < distance) {
+            distance = d, nearest = int(i);
+        }
+    }
+    return nearest;
+}
+
+// N, pressed as a person presses it, and the frames that follow it.
+bool pressNext(XSession& session, ProbedRun& probed) {
+    const std::int64_t keys = probed.keysTaken();
+    return session.xdotool({"key", "n"}) && probed.waitForKeyTaken(keys, stepSeconds) != 0 &&
+           probed.waitForMoreFrames(3, stepSeconds);
+}
+
+// Six real photographs from Debian's MATE backgrounds, each of its own hue, one in each format
+// the program reads: the JPEG as the package ships it, the others made from its picture by the
+// formats' own encoders. Named in the order --order name shows them, so that N brings each in
+// turn, and the screen then takes that photograph's hues and no other's.
+TEST_F(ProgramPhotos, ShowsAFolderMixingEveryFormatEachPhotographInTurn) {
+    const std::string nature = "/usr/share/backgrounds/mate/nature/";
+    const std::string photos = root + "/photos";
+    const struct {
+        const char* source;
+        const char* name;
+    } kinds[] = {
+        {"FreshFlower.jpg", "1 red flower.jpg"},
+        {"YellowFlower.jpg", "2 yellow flower.png"},
+        {"Wood.jpg", "3 wood.webp"},
+        {"RainDrops.jpg", "4 rain drops.heic"},
+        {"Aqua.jpg", "5 water.avif"},
+        {"Storm.jpg", "6 storm.jxl"},
+    };
+    std::vector<std::array<double, 12>> histograms;
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        const std::string source = nature + kinds[i].source;
+        ASSERT_TRUE(std::filesystem::exists(source)) << source << ": scripts/setup installs it";
+        std::array<double, 12> histogram{};
+        PhotoSquare square{};
+        ASSERT_TRUE(fileHistogram(source, histogram, square));
+        RgbaPicture picture{int(square.side), int(square.side), {}};
+        for (std::size_t p = 0; p < square.pixels.size(); p += 3) {
+            picture.pixels.insert(picture.pixels.end(), {square.pixels[p], square.pixels[p + 1],
+                                                         square.pixels[p + 2], 255});
+        }
+        const std::string path = photos + "/" + kinds[i].name;
+        PhotoBytes bytes;
+        switch (i) {
+            case 0:
+                std::filesystem::copy_file(source, path);
+                break;
+            case 1:
+                bytes = encodePhotoPng(picture, {PNG_COLOR_TYPE_RGB, 8});
+                break;
+            case 2:
+                bytes = encodePhotoWebp(picture, {});
+                break;
+            case 3:
+                bytes = encodePhotoHeif(picture, {});
+                break;
+            case 4: {
+                HeifOptions avif;
+                avif.avif = true;
+                bytes = encodePhotoHeif(picture, avif);
+                break;
+            }
+            default:
+                bytes = encodePhotoJxl(picture, {});
+                break;
+        }
+        if (!bytes.empty()) {
+            ASSERT_TRUE(writeFileBytes(path, bytes));
+        }
+        // The hues the program makes of the file, whatever its format.
+        ASSERT_TRUE(fileHistogram(path, histogram, square));
+        histograms.push_back(histogram);
+    }
+    for (std::size_t i = 0; i < histograms.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            ASSERT_GT(histogramDistance(histograms[i], histograms[j]), 0.8)
+                << kinds[i].source << " and " << kinds[j].source << " look alike";
+        }
+    }
+
+    const ShownWindow window = startAndShowWindow(
+        session, probed, {"--window", "--order", "name", photos}, nullptr, {632, 576});
+    ASSERT_NE(window.window, 0u) << window.failure;
+    // The four tiles begin with the first four; N brings the fifth, the sixth, then the first
+    // again and the rest in turn.
+    std::vector<int> shown;
+    for (int press = 0; press < 6; ++press) {
+        ASSERT_TRUE(pressNext(session, probed)) << "press " << press;
+        double distance = 0.0;
+        const int nearest = nearestHistogram(session, window.window, histograms, distance);
+        EXPECT_LT(distance, 0.6) << "press " << press << ": the screen is like none of them";
+        shown.push_back(nearest);
+    }
+    const std::vector<int> expected = {4, 5, 0, 1, 2, 3};
+    EXPECT_EQ(shown, expected);
+    ASSERT_TRUE(session.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitForExit(run.process, stepSeconds));
+    EXPECT_EQ(run.process.exitStatus, 0);
+    EXPECT_EQ(logLines(run.log), std::vector<std::string>{}) << "a photograph was refused";
+}
+
+// Photographs dropped on a run take the run's order: with --order name, a folder of three flat
+// hues named out of their hues' order comes by name, one with each N, whatever order the file
+// manager lists them in.
+TEST_F(ProgramPhotos, DroppedPhotographsFollowTheOrderAsked) {
+    const std::string photos = root + "/dropped photos";
+    std::filesystem::create_directories(photos);
+    const struct {
+        const char* name;
+        Rgba hue;
+    } files[] = {
+        {"c blue.png", {20, 20, 230, 255}},
+        {"a red.png", {230, 20, 20, 255}},
+        {"img10 yellow.png", {230, 230, 20, 255}},
+        {"img2 green.png", {20, 230, 20, 255}},
+    };
+    std::vector<std::array<double, 12>> histograms;
+    for (const auto& file : files) {
+        const RgbaPicture flat = quarteredPicture(96, 96, {file.hue, file.hue, file.hue, file.hue});
+        ASSERT_TRUE(writeFileBytes(photos + "/" + file.name,
+                                   encodePhotoPng(flat, {PNG_COLOR_TYPE_RGB, 8})));
+        histograms.push_back(histogramOf(flat));
+    }
+    const ShownWindow window =
+        startAndShowWindow(session, probed, {"--window", "--order", "name"}, nullptr, {632, 576});
+    ASSERT_NE(window.window, 0u) << window.failure;
+    // Dropped as the file manager lists them, in its own order.
+    std::vector<std::string> paths;
+    for (const auto& file : files) {
+        paths.push_back(photos + "/" + file.name);
+    }
+    EXPECT_EQ(dropFilesOnWindow(session.displayName, window.window, paths, stepSeconds), "");
+    std::vector<int> shown;
+    for (std::size_t press = 0; press < std::size(files); ++press) {
+        // Each comes once the worker has made it: N brings the next made.
+        double distance = 3.0;
+        int nearest = -1;
+        const bool came = waitUntil(
+            [&] {
+                if (!pressNext(session, probed)) {
+                    return false;
+                }
+                nearest = nearestHistogram(session, window.window, histograms, distance);
+                return distance < 0.4 && (shown.empty() || nearest != shown.back());
+            },
+            4 * stepSeconds);
+        ASSERT_TRUE(came) << "press " << press << ": no dropped photograph came";
+        shown.push_back(nearest);
+    }
+    // a red, c blue, img2 green, img10 yellow: by name, the numbers in their natural order.
+    const std::vector<int> expected = {1, 0, 3, 2};
+    EXPECT_EQ(shown, expected);
     ASSERT_TRUE(session.xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitForExit(run.process, stepSeconds));
     EXPECT_EQ(run.process.exitStatus, 0);

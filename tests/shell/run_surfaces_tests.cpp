@@ -4,8 +4,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
+#include "effects/photo_zoom_effect.h"
 #include "scene/scene.h"
 #include "shell/program.h"
 #include "shell/run_options.h"
@@ -135,6 +137,98 @@ TEST(RunSurfaces, AHiddenSurfaceIsWaitedOnAndNotDrawn) {
     runSurfaces(surface, options);
     EXPECT_EQ(surface.waitsWhileHidden, 4) << "the loop did not wait while hidden";
     EXPECT_EQ(surface.framesDrawn, 3);
+}
+
+// A surface that shows two views at once, each in an offscreen context of its own and of its own
+// size, as a wallpaper shows one on each monitor. View 1 is hidden for the first turns of the loop.
+class TwoViewSurface : public Surface {
+  public:
+    static constexpr int viewSides[2][2] = {{96, 72}, {64, 48}};
+
+    bool changesDisplayMode() const override { return false; }
+    bool prepare(int&) override { return true; }
+    int videoRefused() override { return classNotRegisteredStatus; }
+    void firstViewSize(int& width, int& height) override {
+        width = viewSides[0][0];
+        height = viewSides[0][1];
+    }
+    bool make(int& width, int& height) override {
+        // The second first, so that the first is current as make leaves it.
+        for (int view : {1, 0}) {
+            if (!createOffscreenGL(gl[view], viewSides[view][0], viewSides[view][1], 0)) {
+                return false;
+            }
+        }
+        selected = 0;
+        width = viewSides[0][0];
+        height = viewSides[0][1];
+        return true;
+    }
+    int viewCount() const override { return 2; }
+    void selectView(int view, int& width, int& height) override {
+        selected = view;
+        EXPECT_TRUE(makeOffscreenGLCurrent(gl[view]));
+        width = viewSides[view][0];
+        height = viewSides[view][1];
+    }
+    void showScene(Scene* scene) override {
+        shown[selected] = scene;
+        if (scene != nullptr) {
+            scenes.insert(scene);
+        }
+    }
+    SurfaceTurn takeEvent(bool) override {
+        turns += 1;
+        return framesDrawn[0] >= framesPerView ? SurfaceTurn::ended : SurfaceTurn::idle;
+    }
+    void waitForEvent(std::int64_t) override {}
+    bool visible() const override { return selected == 0 || turns > hiddenTurns; }
+    int refreshRate() override { return 1000; }
+    void swap() override {
+        Scene* scene = shown[selected];
+        ASSERT_NE(scene, nullptr) << "a frame with no scene shown";
+        EXPECT_TRUE(visible()) << "a frame drawn in a hidden view";
+        framesDrawn[selected] += 1;
+        sizesRight += scene->viewWidth == viewSides[selected][0] ? 1 : 0;
+        // The tiles of the view's scene read the pictures of its own effect.
+        effectsRight += currentEffect == scene->effect.get() ? 1 : 0;
+        order.push_back(selected);
+    }
+    void end() override {
+        EXPECT_EQ(shown[0], nullptr) << "view 0's scene outlived its surface";
+        EXPECT_EQ(shown[1], nullptr) << "view 1's scene outlived its surface";
+        destroyOffscreenGL(gl[1]);
+        destroyOffscreenGL(gl[0]);
+    }
+    bool makesAnother() override { return false; }
+    void finish() override {}
+    int exitStatus() const override { return 0; }
+
+    static constexpr int framesPerView = 6;
+    static constexpr int hiddenTurns = 2;
+    OffscreenGL gl[2] = {};
+    int turns = 0;  // events asked for
+    int selected = 0;
+    Scene* shown[2] = {nullptr, nullptr};
+    std::set<Scene*> scenes;  // every scene shown
+    int framesDrawn[2] = {0, 0};
+    int sizesRight = 0;    // frames whose scene had its view's size
+    int effectsRight = 0;  // frames drawn with their own scene's effect in place
+    std::vector<int> order;
+};
+
+TEST(RunSurfaces, EachViewOfASurfaceGetsAScenePicturesAndFramesOfItsOwn) {
+    TwoViewSurface surface;
+    RunOptions options;
+    runSurfaces(surface, options);
+    EXPECT_EQ(surface.scenes.size(), 2u) << "the views did not get a scene each";
+    EXPECT_EQ(surface.framesDrawn[0], TwoViewSurface::framesPerView);
+    EXPECT_EQ(surface.framesDrawn[1], TwoViewSurface::framesPerView - TwoViewSurface::hiddenTurns)
+        << "a hidden view was drawn, or a visible one not";
+    const int frames = surface.framesDrawn[0] + surface.framesDrawn[1];
+    EXPECT_EQ(surface.sizesRight, frames) << "a view drawn at another view's size";
+    EXPECT_EQ(surface.effectsRight, frames) << "a view drawn with another view's pictures";
+    EXPECT_EQ(surface.order, (std::vector<int>{0, 0, 0, 1, 0, 1, 0, 1, 0, 1}));
 }
 
 }  // namespace

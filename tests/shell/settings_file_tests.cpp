@@ -91,6 +91,8 @@ std::string takenValue(const CommandLineOption& option, const std::string& folde
             return ":7";
         case OptionKind::PhotoOrder:
             return "date";
+        case OptionKind::FrameSize:
+            return "640x480";
         default:
             return "";
     }
@@ -100,8 +102,11 @@ TEST_F(SettingsFile, TakesEveryOptionOfTheRunByItsLongName) {
     for (int i = 0; i < commandLineOptionCount; ++i) {
         const CommandLineOption& option = commandLineOptions[i];
         const std::string name = option.name;
-        if (name == "help" || name == "version" || name == "config" || name == "no-config") {
-            continue;  // what the command line asks of the process, not a choice of the run
+        if (name == "help" || name == "version" || name == "config" || name == "no-config" ||
+            name == "record") {
+            // What the command line asks of the process, not a choice of the run; a recording
+            // named in the settings would make every start a recording.
+            continue;
         }
         SCOPED_TRACE(name);
         write(usual(), name + " = " + takenValue(option, home) + "\n");
@@ -158,11 +163,32 @@ TEST_F(SettingsFile, TellsEachBadLineWithItsNumberAndTakesTheOthers) {
                   after + file + "2: unknown setting 'colour'" + after + file +
                   "3: not a 'name = value' setting" + after + file + "4: 'window' is yes or no" +
                   after + file + "5: unknown setting 'help'" + after + file +
-                  "6: 'start' is ask, fullscreen, window or desktop" + after + file +
+                  "6: 'start' is ask, fullscreen, window, desktop or wallpaper" + after + file +
                   "7: 'snapshots = /nowhere/at/all': no such directory: /nowhere/at/all" + after);
     EXPECT_EQ(line.options.maxFramesPerSecond, 25);
     EXPECT_EQ(line.options.startMode, StartMode::Ask);
     EXPECT_FALSE(line.helpWanted);
+}
+
+TEST_F(SettingsFile, EachStartWordStartsItsWay) {
+    struct Case {
+        const char* word;
+        StartMode mode;
+    };
+    for (const Case& start :
+         {Case{"ask", StartMode::Ask}, Case{"fullscreen", StartMode::Fullscreen},
+          Case{"window", StartMode::Window}, Case{"desktop", StartMode::Desktop},
+          Case{"wallpaper", StartMode::Wallpaper}}) {
+        SCOPED_TRACE(start.word);
+        // After a start of another mode, which a word not taken would leave standing.
+        const std::string before = start.mode == StartMode::Desktop ? "window" : "desktop";
+        write(usual(), "start = " + before + "\nstart = " + start.word + "\n");
+        CommandLine line;
+        std::string errors;
+        ASSERT_TRUE(choose({}, line, errors));
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(line.options.startMode, start.mode);
+    }
 }
 
 TEST_F(SettingsFile, TheCommandLineWinsAndItsPathsReplaceTheFilesPhotographs) {
