@@ -1,9 +1,12 @@
 // Start to first frame, the way a person sees it: each program is started on an Xvfb of its own
 // (a black root window, no window manager, so that nothing but the program's own pixels can
 // appear), and the whole screen is read through MIT-SHM, over and over, until one pixel is not
-// black. The program in its window (--window --no-config) against glxgears, the floor of a GL
-// window, and the GL screen savers of Debian's xscreensaver-gl in their own windows (-window),
-// where they are installed; the runs interleaved, program by program, over seven repeats.
+// black. The program in its window (--window --no-config) and full screen (--fullscreen
+// --no-config) against glxgears, the floor of a GL window, and the GL screen savers of Debian's
+// xscreensaver-gl in their own windows (-window), where they are installed; the runs interleaved,
+// program by program, over seven repeats. `first_frame_bench OTHER` also starts OTHER, another
+// build of the program (an earlier commit's, say), the same two ways in the same rounds, so that
+// a change is measured against what it changes under the same load.
 //
 // Prints Markdown table rows; bench/run starts it. Each program chooses its own llvmpipe threads
 // unless LP_NUM_THREADS is set.
@@ -156,11 +159,18 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::vector<Contender> contenders = {
         {"the program, --window", {programPath(), "--window", "--no-config"}, {}},
         {"glxgears", {"glxgears"}, {}},
+        {"the program, --fullscreen", {programPath(), "--fullscreen", "--no-config"}, {}},
     };
+    if (argc > 1) {
+        const std::string other = argv[1];
+        contenders.push_back({"the other build, --window", {other, "--window", "--no-config"}, {}});
+        contenders.push_back(
+            {"the other build, --fullscreen", {other, "--fullscreen", "--no-config"}, {}});
+    }
     for (const char* peer : {"gleidescope", "glslideshow", "kaleidocycle"}) {
         const std::string path = std::string(peers) + peer;
         if (access(path.c_str(), X_OK) == 0) {

@@ -12,7 +12,7 @@
 //                         reads at 12 and 48 megapixels
 //   photo_bench program-format FORMAT MEGAPIXELS
 //                         the real program's peak memory with ten photographs of that format
-//                         (JPEG, HEIC, AVIF or JXL) and size
+//                         (JPEG, HEIC, HEIC-grid, AVIF or JXL) and size
 #include <GL/gl.h>
 #include <png.h>
 #include <stdlib.h>
@@ -42,6 +42,7 @@
 #include "imaging/picture_texture.h"
 #include "scene/random.h"
 #include "scene/scene.h"
+#include "support/heif_grid_fixture.h"
 #include "support/heif_jxl_fixtures.h"
 #include "support/manual_clock.h"
 #include "support/offscreen_gl.h"
@@ -493,6 +494,12 @@ PhotoBytes benchHeic10(const RgbaPicture& picture) {
     options.bitDepth = 10;
     return encodePhotoHeif(picture, options);
 }
+// As a phone stores it: a grid of 512 x 512 tiles.
+PhotoBytes benchHeicGrid(const RgbaPicture& picture) {
+    HeifGridOptions options;
+    options.tileSide = 512;
+    return encodePhotoHeifGrid(picture, options);
+}
 PhotoBytes benchAvif(const RgbaPicture& picture) {
     HeifOptions options;
     options.avif = true;
@@ -509,8 +516,8 @@ int benchFormats(const char* only) {
     const FormatCase formats[] = {
         {"JPEG", benchJpeg},          {"PNG", benchPng},
         {"WebP lossy", benchWebp},    {"HEIC", benchHeic},
-        {"HEIC 10-bit", benchHeic10}, {"AVIF", benchAvif},
-        {"JPEG XL", benchJxl},
+        {"HEIC grid", benchHeicGrid}, {"HEIC 10-bit", benchHeic10},
+        {"AVIF", benchAvif},          {"JPEG XL", benchJxl},
     };
     const struct {
         const char* name;
@@ -565,6 +572,8 @@ bool writeTenPhotos(const std::string& folder, const std::string& format, int me
             written = writeFileBytes(name + ".jpg", encodePhotoJpeg(picture, {}));
         } else if (format == "HEIC") {
             written = writeFileBytes(name + ".heic", encodePhotoHeif(picture, {}));
+        } else if (format == "HEIC-grid") {
+            written = writeFileBytes(name + ".heic", benchHeicGrid(picture));
         } else if (format == "AVIF") {
             written = writeFileBytes(name + ".avif", encodePhotoHeif(picture, avif));
         } else if (format == "JXL") {

@@ -8,6 +8,7 @@
 #include "imaging/mirrored_texels.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "imaging/picture_prefetch.h"
 #include "imaging/picture_texture.h"
 #include "scene/scene.h"
 
@@ -20,6 +21,10 @@ const char* const pictureNames[photoTileCount] = {"JPEG_EYE", "JPEG_TOLMARREL", 
                                                   "JPEG_TOLMARBALL"};
 
 }  // namespace
+
+void startDecodingStoredPictures() {
+    startDecodingPictures(pictureNames, photoTileCount);
+}
 
 PhotoZoomEffect::PhotoZoomEffect(Scene* scene)
     : Effect(scene),

@@ -69,6 +69,10 @@ class PhotoZoomEffect : public Effect {
 };
 
 // The photo-zoom effect made last; the tiles reach the scene and the pictures through it.
+// Decodes the effect's four stored pictures on a thread from now on, for the first scene to take
+// (imaging/picture_prefetch.h); the run calls it as SDL starts, before its window is made.
+void startDecodingStoredPictures();
+
 extern PhotoZoomEffect* currentEffect;
 // Scene time of the last automatic change of symmetry; kept across scenes.
 extern float lastSymmetrySwitch;

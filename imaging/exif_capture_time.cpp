@@ -63,7 +63,9 @@ bool readDateTime(const std::uint8_t* text, std::int64_t& seconds) {
     return true;
 }
 
-bool exifCaptureTime(const std::uint8_t* payload, std::size_t size, std::int64_t& seconds) {
+}  // namespace
+
+bool exifBlockCaptureTime(const std::uint8_t* payload, std::size_t size, std::int64_t& seconds) {
     TiffReader tiff{};
     std::uint32_t directory = 0;
     if (!openExifBlock(payload, size, tiff, directory)) {
@@ -87,13 +89,11 @@ bool exifCaptureTime(const std::uint8_t* payload, std::size_t size, std::int64_t
     return readDateTime(tiff.bytes + offset, seconds);
 }
 
-}  // namespace
-
 bool jpegCaptureTime(const std::uint8_t* file, std::size_t size, std::int64_t& seconds) {
     if (file == nullptr || size < 3 || file[0] != 0xFF || file[1] != 0xD8 || file[2] != 0xFF) {
         return false;
     }
     return findJpegApp1(file, size, [&seconds](const std::uint8_t* payload, std::size_t length) {
-        return exifCaptureTime(payload, length, seconds);
+        return exifBlockCaptureTime(payload, length, seconds);
     });
 }

@@ -1,4 +1,4 @@
-// The time a camera records in a JPEG's Exif block as the picture's capture, DateTimeOriginal.
+// The time a camera records in an Exif block as the picture's capture, DateTimeOriginal.
 #pragma once
 
 #include <cstddef>
@@ -9,3 +9,6 @@
 // none does or it is no valid "YYYY:MM:DD HH:MM:SS". Only `size` bytes are looked at, so the
 // file's first part is enough. Every offset is checked against the bytes given.
 bool jpegCaptureTime(const std::uint8_t* file, std::size_t size, std::int64_t& seconds);
+
+// The same from one Exif block: "Exif\0\0" and its TIFF block, wherever the file kept it.
+bool exifBlockCaptureTime(const std::uint8_t* payload, std::size_t size, std::int64_t& seconds);

@@ -13,6 +13,10 @@
 #include <new>
 #include <vector>
 
+#include "imaging/exif_capture_time.h"
+#include "imaging/heif_boxes.h"
+#include "imaging/heif_decoding.h"
+#include "imaging/heif_tiles.h"
 #include "imaging/photo_reasons.h"
 #include "imaging/square_shrinker.h"
 
@@ -22,189 +26,13 @@ void tell(char (&reason)[photoReasonSize], const char* phrase) {
     std::snprintf(reason, sizeof reason, "%s", phrase);
 }
 
-// libheif's error told in the program's words.
-const char* errorReason(const heif_error& error) {
-    switch (error.code) {
-        case heif_error_Memory_allocation_error:
-            return photoOutOfMemory;
-        case heif_error_Unsupported_filetype:
-        case heif_error_Unsupported_feature:
-            return photoHeifUnsupported;
-        case heif_error_Invalid_input:
-            return error.subcode == heif_suberror_End_of_data ? photoEndsEarly : photoDamaged;
-        default:
-            return photoDamaged;
-    }
-}
-
 bool stopped(const DecodeStop* stop) {
     return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
-// One plane of the decoded picture: its samples, their depth and how much smaller than the
-// picture it is (chroma halved across, and down too for 4:2:0).
-struct Plane {
-    const std::uint8_t* samples;  // rows top first, `stride` bytes apart
-    int stride;                   // bytes
-    int bits;                     // significant bits a sample: 8 stored in a byte, more in two
-    int shiftX, shiftY;           // log2 of the subsampling across and down
-};
-
-bool takePlane(const heif_image* image, heif_channel channel, int width, int height, Plane& plane) {
-    if (!heif_image_has_channel(image, channel)) {
-        return false;
-    }
-    plane.samples = heif_image_get_plane_readonly(image, channel, &plane.stride);
-    plane.bits = heif_image_get_bits_per_pixel_range(image, channel);
-    const int planeWidth = heif_image_get_width(image, channel);
-    const int planeHeight = heif_image_get_height(image, channel);
-    plane.shiftX = planeWidth < width ? 1 : 0;
-    plane.shiftY = planeHeight < height ? 1 : 0;
-    return plane.samples != nullptr && plane.bits >= 1 && plane.bits <= 16 && planeWidth > 0 &&
-           planeHeight > 0;
-}
-
-// The sample at picture pixel (x, y), as a fraction of its largest value.
-float sampleAt(const Plane& plane, std::uint32_t x, std::uint32_t y) {
-    const std::uint8_t* row = plane.samples + std::size_t(y >> plane.shiftY) * plane.stride;
-    const std::uint32_t column = x >> plane.shiftX;
-    unsigned value = row[column];
-    if (plane.bits > 8) {
-        std::uint16_t wide = 0;
-        std::memcpy(&wide, row + std::size_t(column) * 2, 2);
-        value = wide;
-    }
-    return float(value) / float((1u << plane.bits) - 1u);
-}
-
-// How the stored luma and chroma make red, green and blue (ITU-T H.273's matrices).
-struct ColourMatrix {
-    heif_matrix_coefficients kind;
-    float kr, kb;    // the luma weights of red and blue, for the Y'CbCr kinds
-    bool fullRange;  // samples span the whole range rather than 16 to 235 (at 8 bits)
-};
-
-ColourMatrix colourMatrixOf(const heif_image_handle* handle, const heif_image* image) {
-    heif_color_profile_nclx* nclx = nullptr;
-    heif_image_handle_get_nclx_color_profile(handle, &nclx);
-    if (nclx == nullptr) {
-        heif_image_get_nclx_color_profile(image, &nclx);
-    }
-    ColourMatrix matrix{heif_matrix_coefficients_ITU_R_BT_601_6, 0.299f, 0.114f, true};
-    if (nclx != nullptr) {
-        matrix.kind = nclx->matrix_coefficients;
-        matrix.fullRange = nclx->full_range_flag != 0;
-        heif_nclx_color_profile_free(nclx);
-    }
-    switch (matrix.kind) {
-        case heif_matrix_coefficients_ITU_R_BT_709_5:
-            matrix.kr = 0.2126f, matrix.kb = 0.0722f;
-            break;
-        case heif_matrix_coefficients_US_FCC_T47:
-            matrix.kr = 0.30f, matrix.kb = 0.11f;
-            break;
-        case heif_matrix_coefficients_SMPTE_240M:
-            matrix.kr = 0.212f, matrix.kb = 0.087f;
-            break;
-        case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance:
-        case heif_matrix_coefficients_ITU_R_BT_2020_2_constant_luminance:
-            matrix.kr = 0.2627f, matrix.kb = 0.0593f;
-            break;
-        default:
-            break;  // BT.601's weights, as for a picture that says nothing
-    }
-    return matrix;
-}
-
-std::uint8_t toByte(float value) {
-    const float scaled = value * 255.0f + 0.5f;
-    return std::uint8_t(scaled <= 0.0f ? 0.0f : scaled >= 255.0f ? 255.0f : scaled);
-}
-
-// Red, green and blue from one pixel's luma and chroma, each 0 to 1 as stored.
-void pixelColour(const ColourMatrix& m, int bits, float y, float cb, float cr, std::uint8_t* rgb) {
-    if (!m.fullRange) {
-        const float top = float((1u << bits) - 1u);
-        const float step = float(1u << (bits - 8));
-        y = (y * top - 16.0f * step) / (219.0f * step);
-        cb = (cb * top - 128.0f * step) / (224.0f * step) + 0.5f;
-        cr = (cr * top - 128.0f * step) / (224.0f * step) + 0.5f;
-    }
-    if (m.kind == heif_matrix_coefficients_RGB_GBR) {
-        rgb[0] = toByte(cr), rgb[1] = toByte(y), rgb[2] = toByte(cb);
-        return;
-    }
-    cb -= 0.5f;
-    cr -= 0.5f;
-    if (m.kind == heif_matrix_coefficients_YCgCo) {
-        const float t = y - cb;
-        rgb[0] = toByte(t + cr), rgb[1] = toByte(y + cb), rgb[2] = toByte(t - cr);
-        return;
-    }
-    const float kg = 1.0f - m.kr - m.kb;
-    rgb[0] = toByte(y + 2.0f * (1.0f - m.kr) * cr);
-    rgb[1] = toByte(y - (2.0f * m.kb * (1.0f - m.kb) * cb + 2.0f * m.kr * (1.0f - m.kr) * cr) / kg);
-    rgb[2] = toByte(y + 2.0f * (1.0f - m.kb) * cb);
-}
-
-// The decoded picture's planes: luma and chroma, or red, green and blue, or grey alone; and
-// its alpha, when it has one.
-struct DecodedPlanes {
-    Plane first, second, third;  // Y, Cb, Cr; or R, G, B; the last two unused when grey
-    Plane alpha;
-    bool grey;            // one plane of luma only
-    bool rgb;             // planes of red, green and blue
-    bool hasAlpha;        // an alpha plane, whose colours are not yet laid over black
-    ColourMatrix matrix;  // for luma and chroma
-};
-
-bool takePlanes(const heif_image_handle* handle, const heif_image* image, int width, int height,
-                DecodedPlanes& planes) {
-    const heif_colorspace space = heif_image_get_colorspace(image);
-    planes.grey = space == heif_colorspace_monochrome ||
-                  (space == heif_colorspace_YCbCr &&
-                   heif_image_get_chroma_format(image) == heif_chroma_monochrome);
-    planes.rgb = space == heif_colorspace_RGB;
-    planes.matrix = colourMatrixOf(handle, image);
-    bool whole = false;
-    if (planes.rgb) {
-        whole = takePlane(image, heif_channel_R, width, height, planes.first) &&
-                takePlane(image, heif_channel_G, width, height, planes.second) &&
-                takePlane(image, heif_channel_B, width, height, planes.third);
-    } else if (planes.grey) {
-        whole = takePlane(image, heif_channel_Y, width, height, planes.first);
-    } else if (space == heif_colorspace_YCbCr) {
-        whole = takePlane(image, heif_channel_Y, width, height, planes.first) &&
-                takePlane(image, heif_channel_Cb, width, height, planes.second) &&
-                takePlane(image, heif_channel_Cr, width, height, planes.third);
-    }
-    planes.hasAlpha = takePlane(image, heif_channel_Alpha, width, height, planes.alpha) &&
-                      !heif_image_is_premultiplied_alpha(const_cast<heif_image*>(image));
-    return whole;
-}
-
-void colourRow(const DecodedPlanes& planes, std::uint32_t y, std::uint32_t width,
-               std::uint8_t* rgb) {
-    const int bits = planes.first.bits < 8 ? 8 : planes.first.bits;
+void colourRow(const HeifPlanes& planes, std::uint32_t y, std::uint32_t width, std::uint8_t* rgb) {
     for (std::uint32_t x = 0; x < width; ++x) {
-        std::uint8_t* out = rgb + std::size_t(x) * 3;
-        const float first = sampleAt(planes.first, x, y);
-        if (planes.grey) {
-            pixelColour(planes.matrix, bits, first, 0.5f, 0.5f, out);
-        } else if (planes.rgb) {
-            out[0] = toByte(first);
-            out[1] = toByte(sampleAt(planes.second, x, y));
-            out[2] = toByte(sampleAt(planes.third, x, y));
-        } else {
-            pixelColour(planes.matrix, bits, first, sampleAt(planes.second, x, y),
-                        sampleAt(planes.third, x, y), out);
-        }
-        if (planes.hasAlpha) {
-            const float alpha = sampleAt(planes.alpha, x, y);
-            for (int c = 0; c < 3; ++c) {
-                out[c] = std::uint8_t(float(out[c]) * alpha + 0.5f);
-            }
-        }
+        heifColourPixel(planes, x, y, rgb + std::size_t(x) * 3);
     }
 }
 
@@ -213,9 +41,9 @@ PhotoOutcome shrinkPicture(const heif_image_handle* handle, const heif_image* im
                            char (&reason)[photoReasonSize]) {
     const int width = heif_image_get_primary_width(image);
     const int height = heif_image_get_primary_height(image);
-    DecodedPlanes planes{};
-    if (width <= 0 || height <= 0 || !takePlanes(handle, image, width, height, planes)) {
-        tell(reason, photoHeifUnsupported);
+    HeifPlanes planes{};
+    if (width <= 0 || height <= 0 || !takeHeifPlanes(handle, image, width, height, planes)) {
+        tell(reason, planes.damaged ? photoDamaged : photoHeifUnsupported);
         return PhotoOutcome::Refused;
     }
     std::vector<std::uint8_t> row;
@@ -241,13 +69,75 @@ PhotoOutcome shrinkPicture(const heif_image_handle* handle, const heif_image* im
     return PhotoOutcome::Made;
 }
 
-PhotoOutcome decodePrimary(heif_context* context, bool hevc, std::uint32_t side,
-                           std::uint64_t pixelLimit, const DecodeStop* stop,
-                           SquareShrinker& shrinker, char (&reason)[photoReasonSize]) {
+// The primary image decoded whole by libheif.
+PhotoOutcome decodeWhole(const heif_image_handle* handle, std::uint64_t pixels, bool hevc,
+                         std::uint32_t side, const DecodeStop* stop, SquareShrinker& shrinker,
+                         char (&reason)[photoReasonSize]) {
+    PhotoOutcome outcome = PhotoOutcome::Refused;
+    heif_decoding_options* options = nullptr;
+    heif_image* image = nullptr;
+    if (heifWholePictureBytes(pixels, heif_image_handle_get_luma_bits_per_pixel(handle),
+                              heif_image_handle_has_alpha_channel(handle) != 0,
+                              hevc) > heifWholePictureByteLimit) {
+        tell(reason, photoDecodeTooLarge);
+    } else if (stopped(stop)) {
+        outcome = PhotoOutcome::Abandoned;
+    } else if ((options = heif_decoding_options_alloc()) == nullptr) {
+        tell(reason, photoOutOfMemory);
+    } else {
+        options->strict_decoding = 0;
+        const heif_error error = heif_decode_image(handle, &image, heif_colorspace_undefined,
+                                                   heif_chroma_undefined, options);
+        if (error.code != heif_error_Ok) {
+            tell(reason, heifErrorReason(error));
+        } else if (stopped(stop)) {
+            outcome = PhotoOutcome::Abandoned;
+        } else {
+            outcome = shrinkPicture(handle, image, side, stop, shrinker, reason);
+        }
+    }
+    heif_image_release(image);
+    heif_decoding_options_free(options);
+    return outcome;
+}
+
+// A grid of HEVC tiles a band at a time when the file is one, else the picture whole.
+PhotoOutcome decodeShown(const std::uint8_t* data, std::size_t size,
+                         const heif_image_handle* handle, std::uint64_t pixels, bool hevc,
+                         std::uint32_t side, const DecodeStop* stop, SquareShrinker& shrinker,
+                         char (&reason)[photoReasonSize], const HeifGridProbe* probe) {
+    HeifTilePlan plan;
+    const HeifTileVerdict verdict = planHeifTiles(data, size, plan);
+    if (verdict == HeifTileVerdict::Damaged || verdict == HeifTileVerdict::EndsEarly) {
+        tell(reason, verdict == HeifTileVerdict::Damaged ? photoDamaged : photoEndsEarly);
+        return PhotoOutcome::Refused;
+    }
+    // The shown size is libheif's own reading of the transforms; a plan that reads them
+    // otherwise is left to libheif.
+    if (verdict == HeifTileVerdict::Tiles && (probe == nullptr || !probe->whole) &&
+        int(plan.shownWidth) == heif_image_handle_get_width(handle) &&
+        int(plan.shownHeight) == heif_image_handle_get_height(handle)) {
+        if (heifTileBandBytes(plan, heif_image_handle_get_luma_bits_per_pixel(handle)) >
+            heifTileBandByteLimit) {
+            tell(reason, photoDecodeTooLarge);
+            return PhotoOutcome::Refused;
+        }
+        return decodeHeifTiles(data, size, plan, handle, side, stop, probe, shrinker, reason);
+    }
+    // libheif puts a grid together at the size its description gives, whatever its ispe says.
+    const std::uint64_t described = std::uint64_t(plan.grid.width) * plan.grid.height;
+    pixels = described > pixels ? described : pixels;
+    return decodeWhole(handle, pixels, hevc, side, stop, shrinker, reason);
+}
+
+PhotoOutcome decodePrimary(const std::uint8_t* data, std::size_t size, heif_context* context,
+                           std::uint32_t side, std::uint64_t pixelLimit, const DecodeStop* stop,
+                           SquareShrinker& shrinker, char (&reason)[photoReasonSize],
+                           const HeifGridProbe* probe) {
     heif_image_handle* handle = nullptr;
     heif_error error = heif_context_get_primary_image_handle(context, &handle);
     if (error.code != heif_error_Ok) {
-        tell(reason, errorReason(error));
+        tell(reason, heifErrorReason(error));
         return PhotoOutcome::Refused;
     }
     // The size shown, and the size stored before any crop: the larger is what gets decoded.
@@ -257,36 +147,16 @@ PhotoOutcome decodePrimary(heif_context* context, bool hevc, std::uint32_t side,
                                  std::uint64_t(heif_image_handle_get_ispe_height(handle));
     const std::uint64_t pixels = width * height > stored ? width * height : stored;
     PhotoOutcome outcome = PhotoOutcome::Refused;
-    heif_decoding_options* options = nullptr;
-    heif_image* image = nullptr;
     if (pixels > pixelLimit) {
         std::snprintf(reason, sizeof reason, "%llu x %llu pixels is more than this program takes",
                       static_cast<unsigned long long>(width),
                       static_cast<unsigned long long>(height));
     } else if (width == 0 || height == 0) {
         tell(reason, photoDamaged);
-    } else if (heifWholePictureBytes(pixels, heif_image_handle_get_luma_bits_per_pixel(handle),
-                                     heif_image_handle_has_alpha_channel(handle) != 0,
-                                     hevc) > heifWholePictureByteLimit) {
-        tell(reason, photoDecodeTooLarge);
-    } else if (stopped(stop)) {
-        outcome = PhotoOutcome::Abandoned;
-    } else if ((options = heif_decoding_options_alloc()) == nullptr) {
-        tell(reason, photoOutOfMemory);
     } else {
-        options->strict_decoding = 0;
-        error = heif_decode_image(handle, &image, heif_colorspace_undefined, heif_chroma_undefined,
-                                  options);
-        if (error.code != heif_error_Ok) {
-            tell(reason, errorReason(error));
-        } else if (stopped(stop)) {
-            outcome = PhotoOutcome::Abandoned;
-        } else {
-            outcome = shrinkPicture(handle, image, side, stop, shrinker, reason);
-        }
+        outcome = decodeShown(data, size, handle, pixels, isHevcBrand(data, size), side, stop,
+                              shrinker, reason, probe);
     }
-    heif_image_release(image);
-    heif_decoding_options_free(options);
     heif_image_handle_release(handle);
     return outcome;
 }
@@ -305,6 +175,39 @@ bool isHeifSignature(const std::uint8_t* data, std::size_t size) {
     return false;
 }
 
+bool heifCaptureTime(const char* path, std::int64_t& seconds) {
+    // A camera's Exif block is a few kilobytes; a larger one is not read.
+    constexpr std::size_t exifByteLimit = 256 * 1024;
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    bool found = false;
+    if (context != nullptr &&
+        heif_context_read_from_file(context, path, nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        heif_item_id block = 0;
+        const std::size_t size =
+            heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &block, 1) == 1
+                ? heif_image_handle_get_metadata_size(handle, block)
+                : 0;
+        // Four bytes giving where the TIFF block starts after them, then the block.
+        std::vector<std::uint8_t> data(size > 4 && size <= exifByteLimit ? size : 0);
+        std::uint32_t start = 0;
+        if (!data.empty() &&
+            heif_image_handle_get_metadata(handle, block, data.data()).code == heif_error_Ok) {
+            start = std::uint32_t(data[0]) << 24 | std::uint32_t(data[1]) << 16 |
+                    std::uint32_t(data[2]) << 8 | data[3];
+        }
+        if (!data.empty() && start < size - 4) {
+            std::vector<std::uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0};
+            payload.insert(payload.end(), data.begin() + 4 + long(start), data.end());
+            found = exifBlockCaptureTime(payload.data(), payload.size(), seconds);
+        }
+    }
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+    return found;
+}
+
 bool isHevcBrand(const std::uint8_t* data, std::size_t size) {
     return size >= 12 &&
            (std::memcmp(data + 8, "heic", 4) == 0 || std::memcmp(data + 8, "heix", 4) == 0);
@@ -321,7 +224,25 @@ std::uint64_t heifWholePictureBytes(std::uint64_t pixels, int lumaBits, bool alp
 
 PhotoOutcome decodeHeifSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
                               std::uint64_t pixelLimit, const DecodeStop* stop,
-                              SquareShrinker& shrinker, char (&reason)[photoReasonSize]) {
+                              SquareShrinker& shrinker, char (&reason)[photoReasonSize],
+                              const HeifGridProbe* probe) {
+    // libheif, as it reads the file, makes room for a picture of the size a grid's description
+    // says, the alpha grid's too (a fuzzed file's 750 megapixels took it 2 GiB before any
+    // refusal): every grid is judged by that size first, against the same cap.
+    HeifBoxes boxes;
+    HeifGridLayout layout{};
+    if (readHeifBoxes(data, size, boxes)) {
+        for (const HeifItem& item : boxes.items) {
+            if (std::memcmp(item.type, "grid", 4) == 0 &&
+                readHeifGridLayout(data, size, item, layout) &&
+                std::uint64_t(layout.width) * layout.height > pixelLimit) {
+                std::snprintf(reason, sizeof reason,
+                              "%u x %u pixels is more than this program takes", layout.width,
+                              layout.height);
+                return PhotoOutcome::Refused;
+            }
+        }
+    }
     heif_context* context = heif_context_alloc();
     if (context == nullptr) {
         tell(reason, photoOutOfMemory);
@@ -332,10 +253,10 @@ PhotoOutcome decodeHeifSquare(const std::uint8_t* data, std::size_t size, std::u
         heif_context_read_from_memory_without_copy(context, data, size, nullptr);
     PhotoOutcome outcome = PhotoOutcome::Refused;
     if (error.code != heif_error_Ok) {
-        tell(reason, errorReason(error));
+        tell(reason, heifErrorReason(error));
     } else {
-        outcome = decodePrimary(context, isHevcBrand(data, size), side, pixelLimit, stop, shrinker,
-                                reason);
+        outcome =
+            decodePrimary(data, size, context, side, pixelLimit, stop, shrinker, reason, probe);
     }
     heif_context_free(context);
     return outcome;

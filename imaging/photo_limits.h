@@ -28,8 +28,13 @@ constexpr std::uint64_t webpWholePictureByteLimit = std::uint64_t(128) << 20;
 // Bytes libheif and its decoders may hold of a whole picture as they decode it, judged from the
 // header (heifWholePictureBytes). libheif puts the picture together whole (a phone's grid of
 // tiles too) before anything of it can be had: this lets 8-bit HEIC pictures through up to 38
-// megapixels, 20 at 10 or 12 bits, 8-bit AVIF ones up to 26.
+// megapixels, 20 at 10 or 12 bits, 8-bit AVIF ones up to 26. A phone's grid of HEVC tiles is not
+// put together whole but decoded a band of tiles at a time, and judged by heifTileBandByteLimit.
 constexpr std::uint64_t heifWholePictureByteLimit = std::uint64_t(256) << 20;
+// Bytes a band of a grid's tiles may hold as it decodes (heifTileBandBytes): the band's decoded
+// tiles, one tile's decoder, a row. A band of 512 x 512 tiles across the pixel limit's widest
+// picture at 10 bits needs about 40 MB of it.
+constexpr std::uint64_t heifTileBandByteLimit = std::uint64_t(64) << 20;
 // Bytes libjxl may hold of a whole frame as it decodes: four for each channel of every pixel,
 // with its other stores, sixteen a pixel for colour as measured, four more for alpha. This lets
 // JPEG XL pictures through up to 16 megapixels, 13 with alpha.

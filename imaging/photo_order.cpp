@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "imaging/exif_capture_time.h"
+#include "imaging/heif_photo.h"
 #include "imaging/photo_paths.h"
+#include "imaging/stored_capture_time.h"
 
 namespace {
 
@@ -50,7 +52,24 @@ int compareNumbers(const std::string& a, std::size_t& i, const std::string& b, s
 // When the file was last changed, or 0.
 std::int64_t modificationTime(int descriptor) {
     struct stat status {};
-    return fstat(descriptor, &status) == 0 ? std::int64_t(status.st_mtim.tv_sec) : 0;
+    return fstat(descriptor, &status) == 0 ? std::int64_t(status.st_mtime) : 0;
+}
+
+// The file an Exif block is looked for in, by its descriptor, read where its boxes lead.
+std::size_t readFileAt(void* context, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    const int descriptor = *static_cast<const int*>(context);
+    if (lseek(descriptor, off_t(offset), SEEK_SET) != off_t(offset)) {
+        return 0;
+    }
+    std::size_t got = 0;
+    while (got < size) {
+        const auto read = ::read(descriptor, into + got, size - got);
+        if (read <= 0) {
+            break;
+        }
+        got += std::size_t(read);
+    }
+    return got;
 }
 
 }  // namespace
@@ -95,7 +114,14 @@ std::int64_t photoTakenTime(const std::string& path) {
             got += std::size_t(read);
         }
         std::int64_t taken = 0;
-        if (jpegCaptureTime(reinterpret_cast<const std::uint8_t*>(head.data()), got, taken)) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(head.data());
+        // A HEIF, a PNG, a WebP or a JPEG XL file keeps its Exif block where its boxes or chunks
+        // say, often after the pictures.
+        int reading = descriptor;
+        const StoredFileReader file{&reading, readFileAt};
+        if (jpegCaptureTime(bytes, got, taken) ||
+            (isHeifSignature(bytes, got) && heifCaptureTime(path.c_str(), taken)) ||
+            storedExifCaptureTime(file, taken)) {
             seconds = taken;
         }
     }

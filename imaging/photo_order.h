@@ -16,8 +16,9 @@ constexpr const char* photoOrderWords[] = {"shuffle", "name", "date"};
 // leading zeros fall back to their bytes, so the order is total.
 bool naturalPathBefore(const std::string& a, const std::string& b);
 
-// When the photograph was taken, in seconds since the epoch: a JPEG's Exif DateTimeOriginal (a
-// local time) when it has one, else the file's modification time; 0 when neither can be had.
+// When the photograph was taken, in seconds since the epoch: the Exif DateTimeOriginal (a local
+// time) of a JPEG, a HEIF, a PNG, a WebP or a JPEG XL file when it has one, else the file's
+// modification time; 0 when neither can be had.
 std::int64_t photoTakenTime(const std::string& path);
 
 // Puts the files in that order: shuffled with the draws of nextRandom (each 0 to 32767), by

@@ -9,6 +9,7 @@
 
 #include "imaging/decode_error_trap.h"
 #include "imaging/memory_source.h"
+#include "imaging/picture_prefetch.h"
 #include "imaging/picture_texture.h"
 #include "imaging/resource_block.h"
 #include "imaging/stored_blocks.h"
@@ -82,7 +83,7 @@ bool decodePicture(Picture& picture, const char* name) {
 }
 
 bool loadPicture(Picture& picture, const char* name) {
-    if (!decodePicture(picture, name)) {
+    if (!takeDecodedPicture(picture, name) && !decodePicture(picture, name)) {
         return false;
     }
     return uploadPictureTexture(picture);

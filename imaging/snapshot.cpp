@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "imaging/snapshot_file.h"
+
 int snapshotCounter = 0;
 
 namespace {
@@ -130,8 +132,7 @@ bool chooseFreeName(const std::string& directory, int width, int height, char* n
                       snapshotCounter);
         path = pathIn(directory, name);
         // A name that cannot be looked at is tried all the same: its link says why it fails.
-        struct stat entry;
-        if (lstat(path.c_str(), &entry) != 0) {
+        if (!nameHeld(path)) {
             return true;
         }
         if (snapshotCounter == INT_MAX) {
@@ -139,42 +140,6 @@ bool chooseFreeName(const std::string& directory, int width, int height, char* n
         }
         ++snapshotCounter;
     }
-}
-
-// The process's file creation mask, which mkostemp does not apply.
-mode_t currentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
-// The file a snapshot is written into before it has a name: unnamed, in the folder it is to be
-// named in, so that nothing watching the folder ever sees it before it is whole. Where the file
-// system has no unnamed files, a hidden name of its own stands in (namedPath), removed after.
-int openUnnamedFile(const std::string& directory, std::string& namedPath) {
-    const std::string folder = directory.empty() ? "." : directory;
-    const int descriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
-        return descriptor;
-    }
-    std::string pattern = pathIn(directory, ".snap_being_written_XXXXXX");
-    const int named = mkostemp(&pattern[0], O_CLOEXEC);
-    if (named >= 0) {
-        fchmod(named, 0666 & ~currentUmask());
-        namedPath = pattern;
-    }
-    return named;
-}
-
-// Gives the whole file its name; EEXIST when another entry took the name meanwhile. A new entry
-// only: link never replaces anything.
-bool nameFile(int descriptor, const std::string& namedPath, const std::string& path) {
-    if (!namedPath.empty()) {
-        return link(namedPath.c_str(), path.c_str()) == 0;
-    }
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
-    return linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Encodes the picture into the file from its start, complete and on the disk when true.
@@ -200,13 +165,13 @@ bool encodeInto(int descriptor, const char* name, const png_byte* pixels, int wi
         return false;
     }
     errno = 0;  // a failure of libpng's own sets none
-    bool written = ftruncate(descriptor, 0) == 0 &&
+    bool written = emptyFile(descriptor) &&
                    writePng(write, name, const_cast<png_bytep>(pixels), width, height);
     int writeError = errno;
     releaseWrite(write);
     // The name comes only once the bytes are on the disk: a crash never leaves a named file
     // shorter than its picture.
-    if (written && fdatasync(descriptor) != 0 && errno != EINVAL) {
+    if (written && !syncFile(descriptor)) {
         written = false;
         writeError = errno;
     }
@@ -231,7 +196,8 @@ bool writeUnderFreeName(const png_byte* pixels, int width, int height, const std
         return false;
     }
     std::string namedPath;
-    const int descriptor = openUnnamedFile(directory, namedPath);
+    const int descriptor =
+        openUnnamedFile(directory, pathIn(directory, ".snap_being_written_XXXXXX"), namedPath);
     if (descriptor < 0) {
         reason = std::strerror(errno);
         return false;

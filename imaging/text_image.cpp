@@ -3,17 +3,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace {
-
-constexpr const char* fontPlaces[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/TTF/DejaVuSans.ttf",
-    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-};
 
 // The next code point of UTF-8 text; a byte that starts no sequence stands for itself, so that a
 // file name in another encoding still shows something.
@@ -61,15 +53,6 @@ void drawGlyph(const FT_Bitmap& bitmap, int left, int top, TextImage& image) {
 }
 
 }  // namespace
-
-std::string textFontPath() {
-    for (const char* place : fontPlaces) {
-        if (access(place, R_OK) == 0) {
-            return place;
-        }
-    }
-    return "";
-}
 
 bool renderTextLines(const std::vector<std::string>& lines, int pixelSize, TextImage& image) {
     image = TextImage{};

@@ -429,8 +429,8 @@ const CommandLineOption pictureWords =
           "Each PATH is a JPEG, PNG, WebP, HEIC, AVIF or JPEG XL photograph or a folder of them, "
           "searched with its subfolders; they are shown in a shuffled order, or with --order name "
           "in the natural order of their paths (img2 before img10) or with --order date by when "
-          "they were taken (a JPEG's Exif date, else the file's time). Without a PATH the "
-          "kaleidoscope shows its own four pictures.");
+          "they were taken (their Exif date, else the file's time). Without a PATH "
+          "the kaleidoscope shows its own four pictures.");
 
 int optionCode(int index) {
     const CommandLineOption& option = commandLineOptions[index];

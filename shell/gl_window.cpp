@@ -214,3 +214,21 @@ GLWindow* attachedGLWindow(SDL_Window* window) {
     }
     return static_cast<GLWindow*>(SDL_GetWindowData(window, glWindowKey));
 }
+
+void releaseWindowAndContext(SDL_Window*& window, SDL_GLContext& glContext) {
+    if (glContext != nullptr) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(glContext);
+        glContext = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+}
+
+void waitForQueuedEvent(std::int64_t nanoseconds) {
+    constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
+    SDL_WaitEventTimeout(
+        nullptr, int((nanoseconds + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond));
+}

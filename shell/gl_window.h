@@ -56,6 +56,12 @@ bool destroyGLWindow(GLWindow& record);
 // the drawable's pixels: on an output the compositor scales, a point is several pixels, and GL
 // draws at the pixels; where nothing scales, as on X11, the same size.
 void windowPixels(SDL_Window* window, int& width, int& height);
+// Lets go of a window a surface drew on with a context of its own: the context first, no longer
+// current, then the window, each left null. What else the window held is the surface's to undo.
+void releaseWindowAndContext(SDL_Window*& window, SDL_GLContext& glContext);
+// Waits up to that long for any event, which stays queued for the surface to take; SDL waits in
+// whole milliseconds, so the wait is rounded up.
+void waitForQueuedEvent(std::int64_t nanoseconds);
 // Passes a client size to the scene of currentGLWindow, if it has one.
 void reshapeScene(int width, int height);
 // The record attached to a window by createGLWindow; null for any other window.

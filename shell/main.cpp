@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/command_line.h"
+#include "shell/platform.h"
 #include "shell/program.h"
 #include "shell/settings_file.h"
 
@@ -29,6 +30,7 @@ int statusAfterWriting(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    takePlatformArguments(argc, argv);
     CommandLine line;
     if (!readRunChoices(argc, argv, line, stderr)) {
         return commandLineMisused;

@@ -5,7 +5,7 @@
 
 namespace {
 
-bool chooseConfig(EGLDisplay display, EGLConfig& config) {
+bool chooseConfig(EGLDisplay display, int depthBits, EGLConfig& config) {
     const EGLint wanted[] = {EGL_SURFACE_TYPE,
                              EGL_PBUFFER_BIT,
                              EGL_RENDERABLE_TYPE,
@@ -19,7 +19,7 @@ bool chooseConfig(EGLDisplay display, EGLConfig& config) {
                              EGL_ALPHA_SIZE,
                              8,
                              EGL_DEPTH_SIZE,
-                             0,
+                             depthBits,
                              EGL_NONE};
     EGLint count = 0;
     return eglChooseConfig(display, wanted, &config, 1, &count) && count >= 1;
@@ -27,7 +27,8 @@ bool chooseConfig(EGLDisplay display, EGLConfig& config) {
 
 }  // namespace
 
-bool makeOffscreenContext(OffscreenContext& gl, int width, int height, const char*& reason) {
+bool makeOffscreenContext(OffscreenContext& gl, int width, int height, int depthBits,
+                          const char*& reason) {
     gl = {};
     auto platformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -39,7 +40,7 @@ bool makeOffscreenContext(OffscreenContext& gl, int width, int height, const cha
         return false;
     }
     EGLConfig config;
-    if (!chooseConfig(display, config) || !eglBindAPI(EGL_OPENGL_API)) {
+    if (!chooseConfig(display, depthBits, config) || !eglBindAPI(EGL_OPENGL_API)) {
         eglTerminate(display);
         reason = "EGL offers no OpenGL pbuffer of 8-bit RGBA";
         return false;
@@ -60,7 +61,7 @@ bool makeOffscreenContext(OffscreenContext& gl, int width, int height, const cha
         }
         eglDestroyContext(display, context);
         eglTerminate(display);
-        reason = "EGL refused a pbuffer of the recording's size";
+        reason = "EGL refused a pbuffer of that size";
         return false;
     }
     gl.display = display;

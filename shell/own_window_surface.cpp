@@ -5,6 +5,7 @@
 #include "scene/scene.h"
 #include "scene/scene_clock.h"
 #include "shell/command_line.h"
+#include "shell/gl_window.h"
 #include "shell/message_box.h"
 #include "shell/platform.h"
 #include "shell/run_options.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int noWindowStatus = 1;             // exit status when a window cannot be made
 constexpr int signalCheckMilliseconds = 100;  // longest wait before a signal is looked for
-constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
 
 // Waits for any event; false when a termination signal came first. The signal does not wake
 // SDL's wait when it comes to another thread, so the wait is cut into short ones.
@@ -166,8 +166,7 @@ SurfaceTurn OwnWindowSurface::takeEvent(bool wait) {
 }
 
 void OwnWindowSurface::waitForEvent(std::int64_t nanoseconds) {
-    SDL_WaitEventTimeout(
-        nullptr, int((nanoseconds + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond));
+    waitForQueuedEvent(nanoseconds);
 }
 
 int OwnWindowSurface::refreshRate() {

@@ -1,8 +1,6 @@
 // The platform seam on Linux: every call goes to the window system the run chose at its start.
 #include "shell/platform.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,8 +11,6 @@
 
 namespace {
 
-constexpr int wrongOptionStatus = 2;  // as for any option the run cannot take
-
 // The window system of the run; X11 until the run chooses.
 WindowSystem* chosenWindowSystem = nullptr;
 
@@ -23,6 +19,10 @@ WindowSystem& windowSystem() {
 }
 
 }  // namespace
+
+void takePlatformArguments(int&, char**&) {
+    // A Linux program has its terminal and its options as they are.
+}
 
 bool choosePlatform(const RunOptions& options) {
     const SessionDisplays session = {std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),

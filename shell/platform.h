@@ -10,6 +10,9 @@ class Surface;
 struct RunOptions;
 struct SDL_Window;
 
+// What the platform makes of the process's start, before the command line is read: on Windows the
+// console the program was started from, and help asked the Windows way (/?).
+void takePlatformArguments(int& argc, char**& argv);
 // Chooses, before anything connects, the window system the run shows on, from the session's
 // displays, SDL_VIDEODRIVER and what the options need (shell/video_driver_choice.h); every call
 // below then goes to it. False, with one line told, where the options need what the chosen one

@@ -14,6 +14,7 @@
 #include "imaging/photo_paths.h"
 #include "imaging/photo_supply.h"
 #include "imaging/photo_texture.h"
+#include "imaging/picture_prefetch.h"
 #include "imaging/snapshot_writer.h"
 #include "scene/random.h"
 #include "scene/scene.h"
@@ -26,6 +27,7 @@
 #include "shell/recorder_surface.h"
 #include "shell/run_options.h"
 #include "shell/run_start.h"
+#include "shell/saver_window_surface.h"
 #include "shell/scene_turn.h"
 #include "shell/software_threads.h"
 #include "shell/surface.h"
@@ -49,6 +51,9 @@ std::unique_ptr<Surface> makeRunSurface(Application& application) {
     }
     if (application.options->startMode == StartMode::Wallpaper) {
         return makeWallpaperSurface(*application.options);
+    }
+    if (application.options->screenSaverShown) {
+        return std::make_unique<SaverWindowSurface>();
     }
     return std::make_unique<OwnWindowSurface>(application);
 }
@@ -237,7 +242,19 @@ bool registerWindowClass(const Application& application) {
     setPlatformVideoHints();
     // The program's own handlers answer SIGTERM, SIGINT and SIGHUP (shell/termination_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Beside SDL's start, which holds the main thread, the stored pictures are decoded on a thread
+    // of their own (photographs take their place in a run of PATHs). The decoder reads the
+    // environment, and a variable added to it meanwhile could move it under the decoder: the
+    // program's own are all set by now, and the thread count for the first view only once the
+    // decode has ended.
+    const bool storedPictures =
+        application.options == nullptr || application.options->picturePaths.empty();
+    if (storedPictures) {
+        startDecodingStoredPictures();
+    }
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    awaitDecodedPictures();
+    if (!started) {
         return false;
     }
     takePlatformErrors();

@@ -18,6 +18,7 @@
 #include "scene/scene_clock.h"
 #include "shell/command_line.h"
 #include "shell/offscreen_context.h"
+#include "shell/recorder_module.h"
 #include "shell/run_options.h"
 #include "shell/surface.h"
 #include "shell/termination_signals.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int failedStatus = 1;
 constexpr std::int64_t progressPeriod = 250000000;  // ns between rewrites of the progress line
+constexpr unsigned finishingGraceSeconds = 120;     // from a signal to the forced end, while a
+                                                    // stopped recording's file is finished
 
 // The scene's clock counts frames while recording: frame i reads i counts of fps a second, so
 // that every motion is where the live program would have it at i / fps seconds.
@@ -73,7 +76,7 @@ class RecorderSurface : public Surface {
         const RecordingShape shape = {width, height, options.recordFramesPerSecond,
                                       options.recordQuality};
         std::string error;
-        sink = openFrameSink(options.recordPath, format, shape, error);
+        sink = openRecorderSink(options.recordPath, format, shape, error);
         if (sink == nullptr) {
             sayLine(error);
             status = failedStatus;
@@ -96,7 +99,7 @@ class RecorderSurface : public Surface {
 
     bool make(int& viewWidth, int& viewHeight) override {
         const char* reason = "";
-        if (!makeOffscreenContext(gl, width, height, reason)) {
+        if (!makeOffscreenContext(gl, width, height, 0, reason)) {
             sayLine(std::string("cannot draw the recording: ") + reason);
             sink->abandon();
             status = failedStatus;
@@ -153,6 +156,9 @@ class RecorderSurface : public Surface {
     }
 
     void end() override {
+        // The encoder drains its frames and an MP4 moves its index to the front, which for a long
+        // recording at a large size takes longer than the grace a signal gives a run.
+        extendTerminationGrace(finishingGraceSeconds);
         std::string error;
         bool whole = pipeline != nullptr && pipeline->drain(error);
         if (whole) {

@@ -35,4 +35,5 @@ struct RunOptions {
     int recordSeconds = 60;  // of video
     int recordQuality = -1;  // constant rate factor, 0 best; -1: the codec's default
     int seed = -1;  // the scenes' and the shuffle's seed; -1: from the clock, new for each run
+    bool screenSaverShown = false;  // the Windows screen saver's /s: every monitor, ends on input
 };

@@ -92,6 +92,12 @@ bool terminationPending() {
     return runSignals.terminationRequested != 0;
 }
 
+void extendTerminationGrace(unsigned seconds) {
+    if (runSignals.terminationSeen) {
+        alarm(seconds);
+    }
+}
+
 void beginModalBox(int exitStatusIfEnded) {
     runSignals.modalBoxStatus = exitStatusIfEnded;
     // A signal that came just before the box is answered now rather than after it.

@@ -11,6 +11,9 @@ void catchTerminationSignals();
 bool takeTerminationRequest();
 // Whether a signal came that takeTerminationRequest has not yet handed out.
 bool terminationPending();
+// After a signal, gives the orderly end that many seconds from now before the run is ended at
+// once, in place of the few it has: the recorder's end finishes a file that may be large.
+void extendTerminationGrace(unsigned seconds);
 
 // While a modal box is up the program waits for its answer and for nothing else: a termination
 // signal then ends the process at once with the exit status given, and the box, drawn by a child

@@ -60,14 +60,6 @@ heif_image* heifPicture(const RgbaPicture& picture, int bitDepth, bool alpha) {
     return image;
 }
 
-// A little-endian TIFF block whose IFD0 holds the orientation alone, as Exif stores it in HEIF
-// (after the four bytes libheif writes before it).
-PhotoBytes exifOrientationBlock(int orientation) {
-    return {
-        'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, std::uint8_t(orientation),
-        0,   0,   0,  0, 0, 0, 0};
-}
-
 heif_error appendHeif(heif_context*, const void* data, size_t size, void* userdata) {
     PhotoBytes& bytes = *static_cast<PhotoBytes*>(userdata);
     const std::uint8_t* from = static_cast<const std::uint8_t*>(data);
@@ -119,9 +111,11 @@ PhotoBytes encodePhotoHeif(const RgbaPicture& picture, const HeifOptions& option
         }
         heif_image_handle* handle = nullptr;
         check(heif_context_encode_image(context, image, encoder, encoding, &handle), "encode");
-        if (options.exifOrientation != 0) {
-            const PhotoBytes exif = exifOrientationBlock(options.exifOrientation);
-            check(heif_context_add_exif_metadata(context, handle, exif.data(), int(exif.size())),
+        if (options.exifOrientation != 0 || options.takenAt != nullptr) {
+            // The TIFF block alone: libheif writes the four bytes that point at it.
+            const PhotoBytes exif = exifPayload(options.exifOrientation, options.takenAt);
+            check(heif_context_add_exif_metadata(context, handle, exif.data() + 6,
+                                                 int(exif.size() - 6)),
                   "exif");
         }
         heif_image_handle_release(handle);
@@ -173,8 +167,17 @@ std::vector<std::uint8_t> jxlSamples(const RgbaPicture& picture, int bitDepth, i
 
 PhotoBytes encodeWith(JxlEncoder* encoder, const RgbaPicture& picture, const JxlOptions& options) {
     const bool alpha = hasAlpha(picture);
-    checkJxl(JxlEncoderUseContainer(encoder, options.container ? JXL_TRUE : JXL_FALSE),
+    const bool boxes = options.takenAt != nullptr;
+    checkJxl(JxlEncoderUseContainer(encoder, options.container || boxes ? JXL_TRUE : JXL_FALSE),
              "container");
+    // The Exif box's content: where the TIFF block starts after these four bytes, then the block.
+    PhotoBytes exif = {0, 0, 0, 0};
+    if (boxes) {
+        const PhotoBytes payload = exifPayload(0, options.takenAt);
+        exif.insert(exif.end(), payload.begin() + 6, payload.end());
+        checkJxl(JxlEncoderUseBoxes(encoder), "boxes");
+    }
+
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
     info.xsize = std::uint32_t(picture.width);
@@ -203,6 +206,11 @@ PhotoBytes encodeWith(JxlEncoder* encoder, const RgbaPicture& picture, const Jxl
                                 JXL_NATIVE_ENDIAN, 0};
     const std::vector<std::uint8_t> samples = jxlSamples(picture, options.bitDepth, channels);
     checkJxl(JxlEncoderAddImageFrame(settings, &format, samples.data(), samples.size()), "frame");
+    if (boxes) {
+        checkJxl(JxlEncoderAddBox(encoder, "Exif", exif.data(), exif.size(),
+                                  options.compressExif ? JXL_TRUE : JXL_FALSE),
+                 "Exif box");
+    }
     JxlEncoderCloseInput(encoder);
     PhotoBytes bytes(64 * 1024);
     std::uint8_t* next = bytes.data();

@@ -69,33 +69,6 @@ void appendEntry(PhotoBytes& bytes, unsigned tag, unsigned type, std::uint32_t c
     appendLittle32(bytes, value);
 }
 
-// "Exif\0\0", then a little-endian TIFF block: IFD0 with the orientation (when not 0) and, when
-// a time is given, the pointer to an Exif IFD that holds it as DateTimeOriginal.
-PhotoBytes exifPayload(int orientation, const char* takenAt) {
-    PhotoBytes bytes = {'E', 'x', 'i', 'f', 0, 0};
-    PhotoBytes tiff = {'I', 'I', 42, 0};
-    appendLittle32(tiff, 8);
-    const unsigned entries = (orientation != 0 ? 1 : 0) + (takenAt != nullptr ? 1 : 0);
-    appendLittle16(tiff, entries);
-    const std::uint32_t exifDirectory = 8 + 2 + entries * 12 + 4;
-    if (orientation != 0) {
-        appendEntry(tiff, 0x0112, 3, 1, std::uint32_t(orientation));
-    }
-    if (takenAt != nullptr) {
-        appendEntry(tiff, 0x8769, 4, 1, exifDirectory);
-    }
-    appendLittle32(tiff, 0);  // no next IFD
-    if (takenAt != nullptr) {
-        appendLittle16(tiff, 1);
-        appendEntry(tiff, 0x9003, 2, 20, exifDirectory + 2 + 12 + 4);
-        appendLittle32(tiff, 0);
-        tiff.insert(tiff.end(), takenAt, takenAt + std::strlen(takenAt));
-        tiff.push_back(0);
-    }
-    bytes.insert(bytes.end(), tiff.begin(), tiff.end());
-    return bytes;
-}
-
 }  // namespace
 
 PhotoBytes encodePhotoJpeg(const RgbaPicture& picture, const JpegOptions& options) {
@@ -271,6 +244,12 @@ PhotoBytes encodePhotoPng(const RgbaPicture& picture, const PngOptions& options)
         rowPointers.push_back(row.data());
     }
     png_write_image(png, rowPointers.data());
+    // After the image data, as a writer may put it, so that it is found only by walking past.
+    const PhotoBytes exif =
+        options.takenAt != nullptr ? exifPayload(0, options.takenAt) : PhotoBytes();
+    if (!exif.empty()) {
+        png_set_eXIf_1(png, info, png_uint_32(exif.size() - 6), const_cast<png_bytep>(&exif[6]));
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -354,13 +333,59 @@ PhotoBytes encodeAnimatedWebp(const RgbaPicture& first, const RgbaPicture& secon
 
 }  // namespace
 
+// The picture with an EXIF chunk beside it, put there by libwebpmux as any writer would: its
+// TIFF block as the container's description has it, without "Exif\0\0".
+PhotoBytes withWebpExif(const PhotoBytes& webp, const char* takenAt) {
+    const PhotoBytes exif = exifPayload(0, takenAt);
+    const WebPData image{webp.data(), webp.size()};
+    const WebPData block{exif.data() + 6, exif.size() - 6};
+    WebPMux* mux = WebPMuxCreate(&image, 1);
+    WebPData assembled{};
+    const bool made = mux != nullptr && WebPMuxSetChunk(mux, "EXIF", &block, 1) == WEBP_MUX_OK &&
+                      WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+    PhotoBytes bytes(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    if (!made) {
+        throw std::runtime_error("cannot add the WebP picture's Exif chunk");
+    }
+    return bytes;
+}
+
 PhotoBytes encodePhotoWebp(const RgbaPicture& picture, const WebpOptions& options) {
     WebPConfig config;
     if (!webpConfig(options, config)) {
         throw std::runtime_error("cannot set up the WebP encoder");
     }
-    return options.next != nullptr ? encodeAnimatedWebp(picture, *options.next, config)
-                                   : encodeStillWebp(picture, config);
+    const PhotoBytes bytes = options.next != nullptr
+                                 ? encodeAnimatedWebp(picture, *options.next, config)
+                                 : encodeStillWebp(picture, config);
+    return options.takenAt != nullptr ? withWebpExif(bytes, options.takenAt) : bytes;
+}
+
+PhotoBytes exifPayload(int orientation, const char* takenAt) {
+    PhotoBytes bytes = {'E', 'x', 'i', 'f', 0, 0};
+    PhotoBytes tiff = {'I', 'I', 42, 0};
+    appendLittle32(tiff, 8);
+    const unsigned entries = (orientation != 0 ? 1 : 0) + (takenAt != nullptr ? 1 : 0);
+    appendLittle16(tiff, entries);
+    const std::uint32_t exifDirectory = 8 + 2 + entries * 12 + 4;
+    if (orientation != 0) {
+        appendEntry(tiff, 0x0112, 3, 1, std::uint32_t(orientation));
+    }
+    if (takenAt != nullptr) {
+        appendEntry(tiff, 0x8769, 4, 1, exifDirectory);
+    }
+    appendLittle32(tiff, 0);  // no next IFD
+    if (takenAt != nullptr) {
+        appendLittle16(tiff, 1);
+        appendEntry(tiff, 0x9003, 2, 20, exifDirectory + 2 + 12 + 4);
+        appendLittle32(tiff, 0);
+        tiff.insert(tiff.end(), takenAt, takenAt + std::strlen(takenAt));
+        tiff.push_back(0);
+    }
+    bytes.insert(bytes.end(), tiff.begin(), tiff.end());
+    return bytes;
 }
 
 bool writeFileBytes(const std::string& path, const PhotoBytes& bytes) {

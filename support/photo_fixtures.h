@@ -43,11 +43,12 @@ PhotoBytes encodeJpegSamples(const std::vector<std::uint8_t>& samples, int width
                              const JpegOptions& options);
 
 struct PngOptions {
-    int colorType;                // PNG_COLOR_TYPE_*
-    int bitDepth;                 // 1, 2, 4, 8 or 16, as the colour type allows
-    bool interlaced = false;      // Adam7
-    bool transparentKey = false;  // a tRNS chunk: for palettes, each entry's alpha; for grey and
-                                  // RGB, the colour of the top-left pixel is transparent
+    int colorType;                  // PNG_COLOR_TYPE_*
+    int bitDepth;                   // 1, 2, 4, 8 or 16, as the colour type allows
+    bool interlaced = false;        // Adam7
+    bool transparentKey = false;    // a tRNS chunk: for palettes, each entry's alpha; for grey and
+                                    // RGB, the colour of the top-left pixel is transparent
+    const char* takenAt = nullptr;  // an eXIf chunk's DateTimeOriginal, "YYYY:MM:DD HH:MM:SS"
 };
 // Grey kinds take the red samples; palette kinds list the picture's colours (at most what the
 // depth holds). Samples are scaled to the depth, so the picture's values should be
@@ -58,8 +59,13 @@ struct WebpOptions {
     bool lossless = false;
     int quality = 90;                   // of a lossy picture
     const RgbaPicture* next = nullptr;  // when set, an animation: the picture, then this
+    const char* takenAt = nullptr;      // an EXIF chunk's DateTimeOriginal, as for a JPEG
 };
 // Alpha is kept as the picture has it; a picture opaque throughout is stored without alpha.
 PhotoBytes encodePhotoWebp(const RgbaPicture& picture, const WebpOptions& options);
+
+// "Exif\0\0", then a little-endian TIFF block: IFD0 with the orientation (when not 0) and, when
+// a time is given ("YYYY:MM:DD HH:MM:SS"), an Exif IFD that holds it as DateTimeOriginal.
+PhotoBytes exifPayload(int orientation, const char* takenAt);
 
 bool writeFileBytes(const std::string& path, const PhotoBytes& bytes);

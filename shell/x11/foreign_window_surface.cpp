@@ -6,21 +6,20 @@
 
 #include <GL/glx.h>
 #include <SDL.h>
-#include <poll.h>
 #include <signal.h>
 
 #include <cstdint>
 #include <cstdio>
 
 #include "scene/scene.h"
+#include "shell/gl_window.h"
 #include "shell/run_options.h"
-#include "shell/termination_signals.h"
 #include "shell/x11/frame_visual.h"
+#include "shell/x11/watch_wait.h"
 #include "shell/x11/x_errors.h"
 
 namespace {
 
-constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
 constexpr int foreignPlace = 0;  // the watched windows' places in the X error policy
 constexpr int childPlace = 1;
 constexpr int hiddenWaitMilliseconds = 100;  // longest wait on a hidden window's watch
@@ -164,18 +163,8 @@ bool ForeignWindowSurface::readWatch() {
 // concerns it. The watch says when the window changes its size, is hidden or shown, or goes; while
 // it is hidden the run waits here on the watch, a short while at a time so that a signal is seen.
 SurfaceTurn ForeignWindowSurface::takeEvent(bool wait) {
-    if (wait && XPending(watch) == 0) {
-        pollfd watchLine = {ConnectionNumber(watch), POLLIN, 0};
-        poll(&watchLine, 1, hiddenWaitMilliseconds);
-    }
-    if (takeTerminationRequest()) {
+    if (waitOnWatchForEnd(watch, wait, hiddenWaitMilliseconds)) {
         return SurfaceTurn::ended;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            return SurfaceTurn::ended;
-        }
     }
     if (readWatch()) {
         XResizeWindow(watch, child, unsigned(width > 0 ? width : 1),
@@ -194,8 +183,7 @@ SurfaceTurn ForeignWindowSurface::takeEvent(bool wait) {
 }
 
 void ForeignWindowSurface::waitForEvent(std::int64_t nanoseconds) {
-    SDL_WaitEventTimeout(
-        nullptr, int((nanoseconds + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond));
+    waitForQueuedEvent(nanoseconds);
 }
 
 int ForeignWindowSurface::refreshRate() {
@@ -208,16 +196,8 @@ void ForeignWindowSurface::swap() {
 }
 
 void ForeignWindowSurface::end() {
-    if (glContext != nullptr) {
-        SDL_GL_MakeCurrent(window, nullptr);
-        SDL_GL_DeleteContext(glContext);
-        glContext = nullptr;
-    }
-    if (window != nullptr) {
-        // SDL leaves a window it did not make where it is.
-        SDL_DestroyWindow(window);
-        window = nullptr;
-    }
+    // SDL leaves a window it did not make where it is.
+    releaseWindowAndContext(window, glContext);
     if (child != 0) {
         // Once the foreign window is gone, so is the child, and the server's refusal is passed
         // over as the watched window's.

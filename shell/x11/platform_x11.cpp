@@ -59,6 +59,12 @@ void setX11VideoHints() {
     // and the run would draw, unseen and out of reach of the keys, until killed; SDL_VIDEODRIVER
     // in the environment outranks a plain hint, so this one overrides.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // SDL opens Xlib's input method as its video system starts, and the input method reads the
+    // locale's whole Compose table then, thousands of lines and about 8 ms of the start before
+    // the first frame. The program makes no text from keys (SDL_StopTextInput) and acts on key
+    // codes alone, so nothing is ever composed: an empty table is read instead, unless the user
+    // names one.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     // SDL keeps the X error handler it finds and puts it back as it quits, before it closes its
     // connections; a refusal still unread on one (its late wake-up to the window just closed) is
     // read then. The handler it finds is the program's, so that refusal is passed over too.

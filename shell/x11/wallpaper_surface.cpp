@@ -6,7 +6,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,16 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/gl_window.h"
 #include "shell/platform.h"
 #include "shell/run_options.h"
 #include "shell/run_start.h"
-#include "shell/termination_signals.h"
 #include "shell/x11/frame_visual.h"
+#include "shell/x11/watch_wait.h"
 #include "shell/x11/x_errors.h"
 
 namespace {
 
-constexpr std::int64_t nanosecondsPerMillisecond = 1000000;
 constexpr int hiddenWaitMilliseconds = 100;  // longest wait on the watch while nothing is drawn
 constexpr unsigned long everyWorkspace = 0xFFFFFFFFul;  // _NET_WM_DESKTOP's "all desktops"
 
@@ -230,18 +229,8 @@ void WallpaperSurface::readWatch() {
 // quit, end the run; while nothing is drawn the run waits here on the watch, a short while at a
 // time so that a signal is seen.
 SurfaceTurn WallpaperSurface::takeEvent(bool wait) {
-    if (wait && XPending(watch) == 0) {
-        pollfd watchLine = {ConnectionNumber(watch), POLLIN, 0};
-        poll(&watchLine, 1, hiddenWaitMilliseconds);
-    }
-    if (takeTerminationRequest()) {
+    if (waitOnWatchForEnd(watch, wait, hiddenWaitMilliseconds)) {
         return SurfaceTurn::ended;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            return SurfaceTurn::ended;
-        }
     }
     readWatch();
     if (lost) {
@@ -253,8 +242,7 @@ SurfaceTurn WallpaperSurface::takeEvent(bool wait) {
 }
 
 void WallpaperSurface::waitForEvent(std::int64_t nanoseconds) {
-    SDL_WaitEventTimeout(
-        nullptr, int((nanoseconds + nanosecondsPerMillisecond - 1) / nanosecondsPerMillisecond));
+    waitForQueuedEvent(nanoseconds);
 }
 
 bool WallpaperSurface::visible() const {
@@ -278,16 +266,8 @@ void WallpaperSurface::swap() {
 void WallpaperSurface::end() {
     for (std::size_t i = monitors.size(); i > 0; --i) {
         MonitorWindow& monitor = monitors[i - 1];
-        if (monitor.glContext != nullptr) {
-            SDL_GL_MakeCurrent(monitor.sdlWindow, nullptr);
-            SDL_GL_DeleteContext(monitor.glContext);
-            monitor.glContext = nullptr;
-        }
-        if (monitor.sdlWindow != nullptr) {
-            // SDL leaves a window it did not make where it is.
-            SDL_DestroyWindow(monitor.sdlWindow);
-            monitor.sdlWindow = nullptr;
-        }
+        // SDL leaves a window it did not make where it is.
+        releaseWindowAndContext(monitor.sdlWindow, monitor.glContext);
         if (monitor.window != 0) {
             // SDL's late wake-up may still name the window once it has gone.
             noteWindowClosing(monitor.window);

@@ -1,11 +1,12 @@
 // Writes the photograph fuzzer's first inputs into the folder named on the command line: small
-// pictures of every kind the decoder takes (JPEG, PNG, WebP, HEIC, AVIF and JPEG XL), so that the
-// fuzzer starts inside each of its paths.
+// pictures of every kind the decoder takes (JPEG, PNG, WebP, HEIC, AVIF and JPEG XL), a HEIC grid
+// of several tiles among them, so that the fuzzer starts inside each of its paths.
 #include <png.h>
 
 #include <cstdio>
 #include <string>
 
+#include "support/heif_grid_fixture.h"
 #include "support/heif_jxl_fixtures.h"
 #include "support/photo_fixtures.h"
 
@@ -42,6 +43,21 @@ int main(int argc, char** argv) {
     JxlOptions jxlBoxed;
     jxlBoxed.container = true;
     jxlBoxed.lossless = true;
+    // Grids of 64 x 64 tiles as a phone stores them, the picture ending inside the last ones.
+    const RgbaPicture gridded = gradientPicture(150, 100, 3);
+    HeifGridOptions grid;
+    HeifGridOptions gridTurned;
+    gridTurned.bitDepth = 10;
+    gridTurned.transforms = {{HeifGridTransform::Crop, 0, 10, 4, 120, 90},
+                             {HeifGridTransform::Rotate, 1, 0, 0, 0, 0},
+                             {HeifGridTransform::Mirror, 1, 0, 0, 0, 0}};
+    // Each with an Exif block past its picture, for the walk --order date makes to it.
+    PngOptions pngDated{PNG_COLOR_TYPE_RGB, 8};
+    pngDated.takenAt = "2011:05:06 08:00:00";
+    WebpOptions webpDated;
+    webpDated.takenAt = pngDated.takenAt;
+    JxlOptions jxlDated;
+    jxlDated.takenAt = pngDated.takenAt;
     struct Seed {
         const char* name;
         PhotoBytes bytes;
@@ -65,12 +81,17 @@ int main(int argc, char** argv) {
         {"plain.heic", encodePhotoHeif(picture, {})},
         {"translucent.heic", encodePhotoHeif(translucent, {})},
         {"deepTurned.heic", encodePhotoHeif(picture, deepTurned)},
+        {"grid.heic", encodePhotoHeifGrid(gridded, grid)},
+        {"gridDeepTurnedCropped.heic", encodePhotoHeifGrid(gridded, gridTurned)},
         {"plain.avif", encodePhotoHeif(picture, avif)},
         {"translucent.avif", encodePhotoHeif(translucent, avif)},
         {"lossless.avif", encodePhotoHeif(few, avifLossless)},
         {"plain.jxl", encodePhotoJxl(picture, {})},
         {"deepTurned.jxl", encodePhotoJxl(translucent, jxlDeep)},
         {"boxedLossless.jxl", encodePhotoJxl(few, jxlBoxed)},
+        {"dated.png", encodePhotoPng(picture, pngDated)},
+        {"dated.webp", encodePhotoWebp(picture, webpDated)},
+        {"dated.jxl", encodePhotoJxl(picture, jxlDated)},
     };
     for (const Seed& seed : seeds) {
         if (!writeFileBytes(folder + seed.name, seed.bytes)) {

@@ -22,10 +22,12 @@
 #include <thread>
 
 #include "imaging/heif_photo.h"
+#include "imaging/heif_tiles.h"
 #include "imaging/photo_file.h"
 #include "imaging/photo_limits.h"
 #include "imaging/photo_square.h"
 #include "imaging/photo_supply.h"
+#include "support/heif_grid_fixture.h"
 #include "support/heif_jxl_fixtures.h"
 #include "support/photo_fixtures.h"
 
@@ -435,6 +437,84 @@ TEST(PhotoMemoryBound, AHeifOrJpegXlCostsNoMoreThanItsHeaderWasJudgedTo) {
         EXPECT_EQ(measured.outcome, PhotoOutcome::Made) << c.name << ": " << measured.reason;
         EXPECT_LT(measured.growth, c.judged * sanitized + room)
             << c.name << ": judged " << c.judged << " KiB";
+    }
+}
+
+// A phone's 48-megapixel HEIC, a grid of 512 x 512 tiles, is decoded a band of tiles at a time:
+// it holds what its header judged one band to cost, a few megabytes where the whole picture put
+// together would take hundreds (and be refused for it).
+TEST(PhotoMemoryBound, A48MegapixelGridHeicHoldsOneBandOfTilesAtATime) {
+    const Rgba quarters[4] = {
+        {220, 30, 40, 255}, {30, 200, 60, 255}, {40, 50, 210, 255}, {240, 240, 240, 255}};
+    HeifGridOptions options;
+    options.tileSide = 512;
+    const PhotoBytes bytes = encodePhotoHeifGrid(quarteredPicture(8000, 6000, quarters), options);
+    HeifTilePlan plan;
+    ASSERT_EQ(planHeifTiles(bytes.data(), bytes.size(), plan), HeifTileVerdict::Tiles);
+    const long judged = long(heifTileBandBytes(plan, 8) / 1024);
+    EXPECT_LT(judged, long(heifTileBandByteLimit / 1024));
+    // AddressSanitizer's quarantine keeps what each tile's decode frees, so that nothing freed
+    // is used again: over the 156 tiles the square needs, there the peak reaches about three
+    // times the judgment.
+#if defined(__SANITIZE_ADDRESS__)
+    const long sanitized = 4;
+#else
+    const long sanitized = 1;
+#endif
+    const long room = 4 * 1024;
+    const MeasuredDecode measured = measureDecode(bytes);
+    expectOneLineOrAPicture(measured, "heic grid of 48 MP");
+    EXPECT_EQ(measured.outcome, PhotoOutcome::Made) << measured.reason;
+    EXPECT_LT(measured.growth, judged * sanitized + room) << "judged " << judged << " KiB";
+}
+
+// libheif makes room for a picture of the size a grid's description gives, whatever its ispe
+// says, before the program can judge anything by it: such a file is judged by its own boxes.
+TEST(PhotoMemoryBound, AGridWhoseDescriptionClaimsMoreThanItsTilesCostsNothing) {
+    const Rgba quarters[4] = {
+        {220, 30, 40, 255}, {30, 200, 60, 255}, {40, 50, 210, 255}, {240, 240, 240, 255}};
+    HeifGridOptions options;
+    options.tileSide = 64;
+    const PhotoBytes grid = encodePhotoHeifGrid(quarteredPicture(170, 110, quarters), options);
+    std::size_t description = 0;
+    for (std::size_t at = 4; at + 4 <= grid.size() && description == 0; ++at) {
+        if (std::memcmp(&grid[at], "idat", 4) == 0) {
+            description = at + 4;
+        }
+    }
+    ASSERT_NE(description, 0u);
+    const struct {
+        const char* name;
+        int width, height;       // claimed by the description, its ispe still 170 x 110
+        bool spoiltReference;    // the grid's reference box a size no box can have
+        const char* reasonPart;  // more than the cap, or more than its six tiles cover
+    } cases[] = {
+        {"750 MP", 30000, 25000, false, "30000 x 25000 pixels"},
+        {"54 MP", 9000, 6000, false, "the picture data is damaged"},
+        // As the fuzzer found it: what comes before the spoilt box is still read, and judged.
+        {"750 MP with a spoilt box", 30000, 25000, true, "30000 x 25000 pixels"},
+    };
+    for (const auto& c : cases) {
+        PhotoBytes bytes = grid;
+        if (c.spoiltReference) {
+            for (std::size_t at = 4; at + 4 <= bytes.size(); ++at) {
+                if (std::memcmp(&bytes[at], "dimg", 4) == 0) {
+                    bytes[at - 1] = 3;
+                    break;
+                }
+            }
+        }
+        // The output width and height, 16 bits each after version, flags, rows and columns.
+        bytes[description + 4] = std::uint8_t(c.width >> 8);
+        bytes[description + 5] = std::uint8_t(c.width & 0xFF);
+        bytes[description + 6] = std::uint8_t(c.height >> 8);
+        bytes[description + 7] = std::uint8_t(c.height & 0xFF);
+        const MeasuredDecode measured = measureDecode(bytes);
+        expectOneLineOrAPicture(measured, c.name);
+        EXPECT_EQ(measured.outcome, PhotoOutcome::Refused) << c.name;
+        EXPECT_NE(measured.reason.find(c.reasonPart), std::string::npos)
+            << c.name << ": " << measured.reason;
+        EXPECT_LT(measured.growth, residentGrowthBoundKilobytes) << c.name;
     }
 }
 

@@ -1082,6 +1082,28 @@ TEST(HeifGrid, AGridItemIsPutTogetherAndCroppedToItsSize) {
     }
 }
 
+// libheif stores a picture of odd size and its alpha plane as two grids, each of one larger tile
+// cropped to the picture's size. A file whose colour grid claims more rows than its alpha grid
+// has (as a damaged one may) is decoded by libheif with an alpha plane smaller than the picture:
+// it is refused as damaged, never read past that plane's end.
+TEST(HeifGrid, AnAlphaPlaneSmallerThanThePictureIsRefusedAsDamaged) {
+    RgbaPicture picture = gradientPicture(24, 17, 1);
+    for (std::size_t i = 3; i < picture.pixels.size(); i += 4) {
+        picture.pixels[i] = 128;
+    }
+    PhotoBytes heic = encodePhotoHeif(picture, {});
+    // Each grid's description: version, flags, rows and columns less one, width and height.
+    const std::uint8_t grid[8] = {0, 0, 0, 0, 0, 24, 0, 17};
+    const auto first = std::search(heic.begin(), heic.end(), grid, grid + 8);
+    ASSERT_NE(first, heic.end());
+    ASSERT_NE(std::search(first + 1, heic.end(), grid, grid + 8), heic.end()) << "an alpha grid";
+    first[6] = 0x10;  // 4113 rows
+    PhotoSquare square{};
+    std::string reason;
+    EXPECT_FALSE(decode(heic, 16, square, reason));
+    EXPECT_EQ(reason, photoDamaged);
+}
+
 TEST(LaterFormatFailures, EachGivesItsReasonInTheProgramsWords) {
     const PhotoBytes heic = smallHeif(false);
     const PhotoBytes avif = smallHeif(true);

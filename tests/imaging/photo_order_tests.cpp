@@ -1,18 +1,24 @@
 // The orders the user's photographs are shown in: paths in natural order, the time each was taken
-// (a JPEG's Exif DateTimeOriginal, else the file's modification time), and the shuffle.
+// (the Exif DateTimeOriginal of a JPEG, a HEIF, a PNG, a WebP or a JPEG XL file, else the file's
+// modification time), and the shuffle.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "imaging/exif_capture_time.h"
+#include "imaging/heif_photo.h"
 #include "imaging/photo_order.h"
+#include "imaging/stored_capture_time.h"
+#include "support/heif_jxl_fixtures.h"
 #include "support/photo_fixtures.h"
 
 namespace {
@@ -145,6 +151,191 @@ TEST_F(PhotoDateOrder, ReadsTheFilesTimeOfAnythingButAJpeg) {
     std::vector<std::string> files = {png, jpeg};
     orderPhotoFiles(files, PhotoOrder::Date, nullptr);
     EXPECT_EQ(files, (std::vector<std::string>{jpeg, png}));
+}
+
+// A HEIC keeps the camera's Exif block as an item of its own, which libheif's writer puts after
+// the picture's data: its DateTimeOriginal orders it among the JPEGs, and one without a block
+// takes its file's time.
+TEST_F(PhotoDateOrder, TakesAHeifsExifTimeFromWhereverTheFileKeepsIt) {
+    auto heic = [&](const std::string& name, std::time_t changed, const char* takenAt) {
+        HeifOptions options;
+        options.takenAt = takenAt;
+        options.exifOrientation = 1;
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(writeFileBytes(path, encodePhotoHeif(gradientPicture(120, 90, 3), options)));
+        const timespec times[2] = {{changed, 0}, {changed, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        return path;
+    };
+    const std::string a = heic("a.heic", localTime(2024, 1, 1), "2011:05:06 08:00:00");
+    const std::string b = write("b.jpg", localTime(2023, 1, 1), "2013:06:07 10:00:00");
+    const std::string c = heic("c.heic", localTime(2016, 1, 1), nullptr);  // its file's time
+    const std::string d = heic("d.heic", localTime(2002, 1, 1), "2019:09:10 10:00:00");
+    std::vector<std::string> files = {d, c, b, a};
+    orderPhotoFiles(files, PhotoOrder::Date, nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{a, b, c, d}));
+    std::int64_t seconds = 0;
+    ASSERT_TRUE(heifCaptureTime(a.c_str(), seconds));
+    std::tm parts{};
+    parts.tm_year = 2011 - 1900, parts.tm_mon = 4, parts.tm_mday = 6, parts.tm_hour = 8;
+    parts.tm_isdst = -1;
+    EXPECT_EQ(seconds, std::int64_t(std::mktime(&parts)));
+    EXPECT_FALSE(heifCaptureTime(c.c_str(), seconds));
+    EXPECT_FALSE(heifCaptureTime((folder + "/missing.heic").c_str(), seconds));
+}
+
+// The same pictures as a PNG, a WebP and a JPEG XL file, each with its Exif block where its
+// writer puts it: a PNG's eXIf chunk after the image data, a WebP's EXIF chunk after the picture,
+// a JPEG XL file's Exif box after the codestream. Each is ordered by its block's time among the
+// JPEGs, whatever its file's time says, and by its file's time without a block.
+TEST_F(PhotoDateOrder, TakesTheExifTimeThatPngWebpAndJpegXlFilesKeepInTheirChunksAndBoxes) {
+    const RgbaPicture picture = gradientPicture(48, 36, 5);
+    auto encode = [&](const std::string& kind, const char* takenAt) {
+        if (kind == "png") {
+            PngOptions options{PNG_COLOR_TYPE_RGB, 8};
+            options.takenAt = takenAt;
+            return encodePhotoPng(picture, options);
+        }
+        if (kind == "webp") {
+            WebpOptions options;
+            options.takenAt = takenAt;
+            return encodePhotoWebp(picture, options);
+        }
+        JxlOptions options;
+        options.takenAt = takenAt;
+        return encodePhotoJxl(picture, options);
+    };
+    auto save = [&](const std::string& name, const PhotoBytes& bytes, std::time_t changed) {
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(writeFileBytes(path, bytes));
+        const timespec times[2] = {{changed, 0}, {changed, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        return path;
+    };
+    for (const std::string kind : {"png", "webp", "jxl"}) {
+        const PhotoBytes dated = encode(kind, "2011:05:06 08:00:00");
+        // The block lies past the picture's data, which a walk must step over to reach it.
+        const std::string marker = kind == "png" ? "eXIf" : kind == "webp" ? "EXIF" : "Exif";
+        const std::string data = kind == "png" ? "IDAT" : kind == "webp" ? "VP8 " : "jxlc";
+        const std::string text(dated.begin(), dated.end());
+        ASSERT_NE(text.find(marker), std::string::npos) << kind;
+        ASSERT_LT(text.find(data), text.find(marker)) << kind;
+
+        const std::string a = save("a." + kind, dated, localTime(2024, 1, 1));
+        const std::string b = write("b.jpg", localTime(2023, 1, 1), "2013:06:07 10:00:00");
+        const std::string c = save("c." + kind, encode(kind, nullptr), localTime(2016, 1, 1));
+        const std::string d =
+            save("d." + kind, encode(kind, "2019:09:10 10:00:00"), localTime(2002, 1, 1));
+        std::vector<std::string> files = {d, c, b, a};
+        orderPhotoFiles(files, PhotoOrder::Date, nullptr);
+        EXPECT_EQ(files, (std::vector<std::string>{a, b, c, d})) << kind;
+        std::tm parts{};
+        parts.tm_year = 2011 - 1900, parts.tm_mon = 4, parts.tm_mday = 6, parts.tm_hour = 8;
+        parts.tm_isdst = -1;
+        EXPECT_EQ(photoTakenTime(a), std::int64_t(std::mktime(&parts))) << kind;
+        EXPECT_EQ(photoTakenTime(c), std::int64_t(localTime(2016, 1, 1))) << kind;
+    }
+    // A JPEG XL block compressed with Brotli, as cjxl keeps a JPEG's Exif, is unpacked.
+    JxlOptions compressed;
+    compressed.takenAt = "2011:05:06 08:00:00";
+    compressed.compressExif = true;
+    const PhotoBytes packed = encodePhotoJxl(picture, compressed);
+    ASSERT_NE(std::string(packed.begin(), packed.end()).find("brob"), std::string::npos);
+    const std::string e = save("e.jxl", packed, localTime(2017, 1, 1));
+    const std::string f =
+        save("f.jxl", encode("jxl", "2010:01:01 10:00:00"), localTime(2018, 1, 1));
+    std::vector<std::string> files = {e, f};
+    orderPhotoFiles(files, PhotoOrder::Date, nullptr);
+    EXPECT_EQ(files, (std::vector<std::string>{f, e}));
+    std::tm parts{};
+    parts.tm_year = 2011 - 1900, parts.tm_mon = 4, parts.tm_mday = 6, parts.tm_hour = 8;
+    parts.tm_isdst = -1;
+    EXPECT_EQ(photoTakenTime(e), std::int64_t(std::mktime(&parts)));
+}
+
+// Bytes in memory read as a file, for the walks over cut and damaged files.
+struct HeldFile {
+    const PhotoBytes* bytes;
+    static std::size_t readAt(void* context, std::uint64_t offset, std::uint8_t* into,
+                              std::size_t size) {
+        const PhotoBytes& held = *static_cast<HeldFile*>(context)->bytes;
+        if (offset >= held.size()) {
+            return 0;
+        }
+        const std::size_t count = std::min<std::size_t>(size, held.size() - std::size_t(offset));
+        if (count != 0) {
+            std::memcpy(into, held.data() + offset, count);
+        }
+        return count;
+    }
+};
+
+bool heldCaptureTime(const PhotoBytes& bytes, std::int64_t& seconds) {
+    HeldFile held{&bytes};
+    return storedExifCaptureTime(StoredFileReader{&held, HeldFile::readAt}, seconds);
+}
+
+// Each file cut anywhere before its block's last byte gives no time, and one whose block or
+// whose chunk before it claims more than there is gives none either: nothing is read past the
+// end, and no length makes the walk go back or round.
+TEST(StoredExifCaptureTime, GivesNoTimeFromACutOrDamagedFile) {
+    const RgbaPicture picture = gradientPicture(20, 12, 2);
+    PngOptions png{PNG_COLOR_TYPE_RGB, 8};
+    png.takenAt = "2011:05:06 08:00:00";
+    WebpOptions webp;
+    webp.takenAt = png.takenAt;
+    JxlOptions jxl;
+    jxl.takenAt = png.takenAt;
+    JxlOptions packed = jxl;
+    packed.compressExif = true;
+    const struct {
+        const char* kind;
+        PhotoBytes bytes;
+        const char* marker;  // the block's chunk or box
+    } files[] = {{"png", encodePhotoPng(picture, png), "eXIf"},
+                 {"webp", encodePhotoWebp(picture, webp), "EXIF"},
+                 {"jxl", encodePhotoJxl(picture, jxl), "Exif"},
+                 {"compressed jxl", encodePhotoJxl(picture, packed), "brob"}};
+    for (const auto& file : files) {
+        std::int64_t seconds = 0;
+        ASSERT_TRUE(heldCaptureTime(file.bytes, seconds)) << file.kind;
+        const std::string text(file.bytes.begin(), file.bytes.end());
+        const std::size_t marker = text.rfind(file.marker);
+        ASSERT_NE(marker, std::string::npos) << file.kind;
+        // The block ends with the time's string and its zero; a compressed one, with the file.
+        const std::size_t time = text.find("2011:05:06 08:00:00", marker);
+        const std::size_t blockEnd = time != std::string::npos ? time + 20 : text.size();
+        for (std::size_t keep = 0; keep < blockEnd; ++keep) {
+            const PhotoBytes cut(file.bytes.begin(), file.bytes.begin() + long(keep));
+            EXPECT_FALSE(heldCaptureTime(cut, seconds)) << file.kind << " cut at " << keep;
+        }
+        // The block's length, and the first chunk's or box's, said to be far more than there is.
+        const std::string kind = file.kind;
+        const std::size_t lengthAt = kind == "webp" ? marker + 4 : marker - 4;
+        const std::size_t firstAt = kind == "png" ? 8 : kind == "webp" ? 16 : 12;
+        // A block said to be empty holds no time; a JPEG XL box whose size is 0 runs to the
+        // file's end, which the block, the last box, does.
+        PhotoBytes empty = file.bytes;
+        std::fill_n(empty.begin() + long(lengthAt), 4, 0);
+        EXPECT_EQ(heldCaptureTime(empty, seconds), kind == "jxl" || kind == "compressed jxl")
+            << file.kind << " with an empty block";
+        for (const std::size_t at : {lengthAt, firstAt}) {
+            for (const std::uint8_t fill : {0x7F, 0xFF}) {
+                PhotoBytes damaged = file.bytes;
+                for (int i = 0; i < 4; ++i) {
+                    damaged[at + std::size_t(i)] = fill;
+                }
+                EXPECT_FALSE(heldCaptureTime(damaged, seconds))
+                    << file.kind << " length at " << at << " filled with " << int(fill);
+            }
+        }
+    }
+    // Nothing at all, and a JPEG, which is not this reader's.
+    std::int64_t seconds = 0;
+    EXPECT_FALSE(heldCaptureTime({}, seconds));
+    JpegOptions jpeg;
+    jpeg.takenAt = "2011:05:06 08:00:00";
+    EXPECT_FALSE(heldCaptureTime(encodePhotoJpeg(picture, jpeg), seconds));
 }
 
 int countedDraws = 0;

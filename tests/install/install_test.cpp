@@ -362,6 +362,20 @@ class DesktopInstall : public testing::Test {
         probed.run.removeFiles();
     }
 
+    // The installed program records, through the recorder's module it finds from its own folder
+    // (it is loaded for a recording alone): two PNG frames, with no display.
+    void expectRecords(const std::string& program) {
+        const std::string frames = work + "/recorded";
+        fs::create_directories(frames);
+        CommandResult recorded =
+            runShell("env -u DISPLAY " + shellQuoted(program) + " --no-config --record " +
+                     shellQuoted(frames) + "/%05d.png --size 64x64 --fps 2 --seconds 1");
+        EXPECT_EQ(recorded.status, 0) << recorded.output;
+        EXPECT_TRUE(fs::exists(frames + "/00001.png")) << recorded.output;
+        EXPECT_TRUE(fs::exists(frames + "/00000.png")) << recorded.output;
+        fs::remove_all(frames);
+    }
+
     std::string work;  // this test's own folder
 };
 
@@ -376,6 +390,7 @@ TEST_F(DesktopInstall, IntoATemporaryPrefix) {
         return;
     }
     expectRunsAndEnds(prefix + "/bin/glimmerdale");
+    expectRecords(prefix + "/bin/glimmerdale");
 }
 
 // What dpkg-buildpackage made of one copy of the source tree.
@@ -590,6 +605,7 @@ TEST_F(DesktopInstall, AsADebianPackage) {
         return;
     }
     expectRunsAndEnds(program);
+    expectRecords(program);
 }
 
 // The package as a user installs it, `apt-get install ./glimmerdale_*.deb`, and removes it:

@@ -132,6 +132,24 @@ std::vector<std::vector<std::uint8_t>> decodedFrames(const std::string& path) {
     return frames;
 }
 
+// The types of an MP4 file's top-level boxes in their order, up to the frames' own.
+std::vector<std::string> topLevelBoxes(const std::string& path) {
+    const std::string bytes = readText(path);
+    std::vector<std::string> types;
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        std::uint32_t size = 0;
+        for (int i = 0; i < 4; ++i) {
+            size = size << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+        }
+        types.push_back(bytes.substr(at + 4, 4));
+        if (size < 8 || types.back() == "mdat") {
+            break;
+        }
+        at += size;
+    }
+    return types;
+}
+
 double psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     double squares = 0.0;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -254,6 +272,11 @@ TEST_F(RecorderProgram, EachContainerHoldsTheRendersFrameByFrame) {
         EXPECT_NE(probed.find("nb_read_frames=60\n"), std::string::npos) << probed;
         EXPECT_NE(probed.find("duration=2.0"), std::string::npos) << probed;
 
+        if (std::string(c.name).ends_with(".mp4")) {
+            EXPECT_EQ(topLevelBoxes(path),
+                      (std::vector<std::string>{"ftyp", "moov", "free", "mdat"}))
+                << "the index before the frames, for a player that reads the file as it comes";
+        }
         const std::vector<std::vector<std::uint8_t>> frames = decodedFrames(path);
         ASSERT_EQ(frames.size(), std::size_t(frameCount));
         const Ring ring = {4.0, renders.wedgeDegrees, 1.5};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/program_session.h"
+#include "support/rgb_image.h"
 
 // After GoogleTest, whose names X11's macros would take.
 #include <GL/glx.h>
@@ -73,10 +74,29 @@ class ForeignVisual : public testing::TestWithParam<ForeignCase> {
         return threads;
     }
 
+    // Each rasterizer thread names itself once it runs, so the first names can come before the
+    // last; a frame that has moved on the screen has had every thread draw its share of it.
     int threadsOnceDrawing() {
-        int threads = 0;
-        waitUntil([&] { return (threads = softwareRendererThreads()) > 0; }, startSeconds);
-        return threads;
+        if (!waitUntil([&] { return softwareRendererThreads() > 0; }, startSeconds) ||
+            !screenMovesOn()) {
+            return 0;
+        }
+        return softwareRendererThreads();
+    }
+
+    // The middle of the screen, where every way of showing the program draws, changes.
+    bool screenMovesOn() {
+        RgbImage first;
+        if (!session.captureScreen(704, 284, 512, 512, first)) {
+            return false;
+        }
+        return waitUntil(
+            [&] {
+                RgbImage later;
+                return session.captureScreen(704, 284, 512, 512, later) &&
+                       meanDifference(first, later) > 1.0;
+            },
+            startSeconds);
     }
 
     // The window the test names with --window-id: as big as the screen, on the screen's default

@@ -495,16 +495,23 @@ TEST_F(ProgramPhotos, ShowsAFolderMixingEveryFormatEachPhotographInTurn) {
         session, probed, {"--window", "--order", "name", photos}, nullptr, {632, 576});
     ASSERT_NE(window.window, 0u) << window.failure;
     // The four tiles begin with the first four; N brings the fifth, the sixth, then the first
-    // again and the rest in turn.
+    // again and the rest in turn. The one brought stands nearly whole in its fade within a few
+    // frames; the screen is looked at until it does.
+    const std::vector<int> expected = {4, 5, 0, 1, 2, 3};
     std::vector<int> shown;
-    for (int press = 0; press < 6; ++press) {
+    for (std::size_t press = 0; press < expected.size(); ++press) {
         ASSERT_TRUE(pressNext(session, probed)) << "press " << press;
-        double distance = 0.0;
-        const int nearest = nearestHistogram(session, window.window, histograms, distance);
+        double distance = 3.0;
+        int nearest = -1;
+        waitUntil(
+            [&] {
+                nearest = nearestHistogram(session, window.window, histograms, distance);
+                return nearest == expected[press] && distance < 0.6;
+            },
+            stepSeconds / 3);
         EXPECT_LT(distance, 0.6) << "press " << press << ": the screen is like none of them";
         shown.push_back(nearest);
     }
-    const std::vector<int> expected = {4, 5, 0, 1, 2, 3};
     EXPECT_EQ(shown, expected);
     ASSERT_TRUE(session.xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitForExit(run.process, stepSeconds));

@@ -401,7 +401,12 @@ TEST_F(Program, F1LeavesTheServerHoldingNoMoreForTheProgramHoweverOftenItIsPress
 
 // The keys and the click other programs switch full screen with do what F1 does.
 TEST_F(Program, F11FAndADoubleClickSwitchFullScreenAsF1Does) {
+    // SDL counts a second click by when it takes the event from the queue, which a frame drawn
+    // on a busy machine between the two can put past its half a second: the test's double-click
+    // is sent 80 ms apart, so a longer limit only keeps the load out of it.
+    setenv("SDL_MOUSE_DOUBLE_CLICK_TIME", "10000", 1);
     Window full = startAndShowWindow({}, "Return", {1024, 768, true});
+    unsetenv("SDL_MOUSE_DOUBLE_CLICK_TIME");
     ASSERT_NE(full, 0u);
     ASSERT_TRUE(press("F11"));
     Window framed = waitForWindow({1016, 704, false, full});
