@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 bool isSoftwareRenderer(const char* renderer) {
     return renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
@@ -35,7 +36,8 @@ double wedgeOnceCost(int viewWidth, int viewHeight) {
     // The widest wedge is a tenth of the circle through the view's corners.
     const double squaredRadius =
         0.25 * (double(viewWidth) * viewWidth + double(viewHeight) * viewHeight);
-    return M_PI * squaredRadius / 10.0 + wedgeCopyCostPerPixel * viewPixels(viewWidth, viewHeight);
+    return std::numbers::pi * squaredRadius / 10.0 +
+           wedgeCopyCostPerPixel * viewPixels(viewWidth, viewHeight);
 }
 
 double onePassCost(int viewWidth, int viewHeight, float scale) {

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double radiansPerDegree = M_PI / 180.0;
+constexpr double radiansPerDegree = std::numbers::pi / 180.0;
 // A glide's copies that end closer to the full circle than this (degrees) close it: the gap or the
 // overlap would be a hundredth of a pixel at the corners of a 3840 x 2160 view.
 constexpr double closingDegrees = 1e-3;
