@@ -38,6 +38,11 @@ LoadedDecoders loadDecoders() {
             (entry == nullptr ? reasons
                               : std::string(moduleFile) + " is of another build of the program");
     }
+    // A refusal's reason holds photoReasonSize bytes: the places' reasons that fit, whole.
+    const std::size_t cut = loaded.failure.rfind("; ", photoReasonSize - 1);
+    if (loaded.failure.size() >= photoReasonSize && cut != std::string::npos) {
+        loaded.failure.resize(cut);
+    }
     return loaded;
 }
 

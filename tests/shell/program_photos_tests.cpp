@@ -690,6 +690,8 @@ TEST_F(ProgramPhotos, WithoutItsDecoderModuleRefusesHeifAndJpegXlAndShowsTheRest
             const std::size_t at = line.find(reason);
             EXPECT_EQ(line.rfind("glimmerdale: ", 0), 0u) << line;
             EXPECT_NE(at, std::string::npos) << "unexpected line: " << line;
+            // Each place's reason whole, however many fit in the line.
+            EXPECT_TRUE(line.ends_with("No such file or directory")) << line;
             if (at != std::string::npos && line.find("glimmerdale-photos.so", at) != line.npos) {
                 paths.push_back(line.substr(13, at - 13));
             }
