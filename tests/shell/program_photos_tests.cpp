@@ -651,10 +651,11 @@ TEST_F(ProgramPhotos, OrderedByDateTakesTheHeifAndJpegXlExifDates) {
     const ShownWindow window = startAndShowWindow(
         session, probed, {"--window", "--order", "date", photos}, nullptr, {632, 576});
     ASSERT_NE(window.window, 0u) << window.failure;
-    // The tiles begin with the first four by date; N brings the fifth, then the first and the
-    // second again. Were the HEIC's date not read, yellow would come first (1, 0, 2), dated by
-    // its file; were the JPEG XL's not, cyan (3, 0, 1).
-    const std::vector<int> expected = {4, 0, 1};
+    // The tiles begin with the first four by date, and the worker makes the fifth next: N brings
+    // it, blue. Were the HEIC's date not read, yellow would be the fifth, dated by its file; were
+    // the JPEG XL's not, cyan. (After the fifth, N brings whichever photograph the worker has
+    // made first, which is not always the next by date: a HEIC takes longer than a PNG.)
+    const std::vector<int> expected = {4};
     EXPECT_EQ(shownInTurn(session, probed, window.window, histograms, expected), expected);
     ASSERT_TRUE(session.xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitForExit(run.process, stepSeconds));
