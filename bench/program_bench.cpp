@@ -128,8 +128,10 @@ bool printOptionRows(XSession& session) {
     };
     const Case cases[] = {
         {"--window", {"--window"}},
+        {"--window --wedge-once", {"--window", "--wedge-once"}},
         {"--window --max-fps 30", {"--window", "--max-fps", "30"}},
         {"--desktop (1024 x 768)", {"--desktop"}},
+        {"--desktop --wedge-once (1024 x 768)", {"--desktop", "--wedge-once"}},
         {"--desktop --max-fps 30 (1024 x 768)", {"--desktop", "--max-fps", "30"}},
     };
     for (const Case& c : cases) {

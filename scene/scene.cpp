@@ -45,6 +45,7 @@ Scene::Scene(int viewWidth, int viewHeight, EffectFactory makeEffect, PhotoSuppl
       softwareRenderer(false),
       renderScale(1.0f),
       scaledView{},
+      wedge{},
       photos(photos) {
     // Every field has its value before the first GL call; the steps below keep the order of
     // building a scene, and set effectIndex and mirrors again where that order does.
@@ -71,6 +72,7 @@ Scene::Scene(int viewWidth, int viewHeight, EffectFactory makeEffect, PhotoSuppl
 // The scene goes before its window's context, which is still current here.
 Scene::~Scene() {
     releaseScaledView(scaledView);
+    releaseWedgeTexture(wedge);
 }
 
 void Scene::resize(int width, int height) {
@@ -91,19 +93,32 @@ void Scene::draw(unsigned request) {
         mirrors = false;
     }
     const bool reduced = renderScale < 1.0f;
+    // Without mirrors the frame is one copy, and an effect that does not clip its copies lets them
+    // overlap: there the wedge is drawn as it is; so is a view far wider than high on a software
+    // renderer, where the wedge out to its corners costs more than the copies save.
+    const bool wedgeOnce = wedge.chosen && !reduced && mirrors && effect->clipsToWedge() &&
+                           (!softwareRenderer || wedgeOnceCost(viewWidth, viewHeight) <
+                                                     onePassCost(viewWidth, viewHeight, 1.0f)) &&
+                           prepareWedgeTexture(wedge, viewWidth, viewHeight);
     glDrawBuffer(GL_BACK);
     if (reduced) {
         beginScaledFrame(scaledView, scaledSide(viewWidth, renderScale),
                          scaledSide(viewHeight, renderScale));
     }
-    // An effect that leaves the depth test off has no use for the depth buffer, and clearing it
-    // is a pass over as many bytes as the colour's.
-    glClear(glIsEnabled(GL_DEPTH_TEST) ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
-                                       : GL_COLOR_BUFFER_BIT);
+    // The wedge's copies cover the whole view. An effect that leaves the depth test off has no use
+    // for the depth buffer, and clearing it is a pass over as many bytes as the colour's.
+    if (!wedgeOnce) {
+        glClear(glIsEnabled(GL_DEPTH_TEST) ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
+                                           : GL_COLOR_BUFFER_BIT);
+    }
     glLoadIdentity();
     gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
     update();
-    drawKaleidoscope(frameSymmetry());
+    if (wedgeOnce) {
+        drawWedgeOnce(wedge, *effect, frameSymmetry());
+    } else {
+        drawKaleidoscope(frameSymmetry());
+    }
     if (reduced) {
         finishScaledFrame(scaledView, viewWidth, viewHeight);
     }

@@ -7,6 +7,7 @@
 #include "scene/effect.h"
 #include "scene/scaled_view.h"
 #include "scene/symmetry.h"
+#include "scene/wedge_texture.h"
 
 class PhotoSupply;
 
@@ -27,6 +28,7 @@ struct Scene {
     bool softwareRenderer;               // GL_RENDERER is one of Mesa's software rasterizers
     float renderScale;                   // share of the view's sides drawn; 1: the view whole
     ScaledView scaledView;               // the reduced frame, while renderScale is below 1
+    WedgeTexture wedge;                  // the wedge drawn once, while the view is drawn whole
     PhotoSupply* photos;                 // the user's photographs; null: the built-in pictures
 
     // Builds the scene for a view of that size, its effect made by makeEffect; the window's GL

@@ -268,6 +268,11 @@ std::string startAsWallpaper(CommandLine& line) {
     return {};
 }
 
+std::string drawWedgeOnce(CommandLine& line) {
+    line.options.wedgeOnce = true;
+    return {};
+}
+
 // The daemon names its window in XSCREENSAVER_WINDOW; without it the root window is drawn on.
 std::string drawInDaemonWindow(CommandLine& line) {
     unsigned long id = 0;
@@ -399,6 +404,7 @@ const CommandLineOption commandLineOptions[] = {
            "write the snapshots of P into DIR (default: here)"),
     fraction("render-scale", "F", smallestRenderScale, 1.0, "a render scale is",
              &RunOptions::renderScale, "draw at F ({range}) of the view's size, then stretch"),
+    flag("wedge-once", 0, "draw the one wedge once and copy it round (see below)", drawWedgeOnce),
     flag("root", 0, "draw in the screen saver's window, else the root window", drawInDaemonWindow),
     windowId("window-id", "ID", "a window id is", &RunOptions::foreignWindowId,
              "draw in the X window ID (decimal or 0x hex) as its guest"),
@@ -681,6 +687,11 @@ void printUsage(std::FILE* out) {
                    "Options may be given with one dash too (-window). Of two that conflict, the "
                    "last one wins.");
     printParagraph(out, softwareRendererParagraph());
+    printParagraph(out,
+                   "With --wedge-once the one unique wedge is drawn once and copied around the "
+                   "centre wherever the view is drawn whole and the GL has framebuffer objects "
+                   "and GLSL: about half the processor time, with slightly softer fine detail. "
+                   "Elsewhere, and without it, every copy is drawn.");
     printParagraph(out,
                    "Keys: 1 to 7 pick a symmetry, P saves a snapshot, F1 (or F11, f, a "
                    "double-click) switches between full screen and window, Space pauses and "

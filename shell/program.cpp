@@ -198,6 +198,9 @@ void makeViewScenes(Surface& surface, std::vector<RunView>& views, int firstWidt
         }
         made.scene = std::make_unique<Scene>(width, height, createEffect, made.photos.get());
         made.scene->setRenderScale(options.renderScale);
+        // Every surface's views are made here, so --wedge-once reaches each of them; the scene
+        // still draws every copy wherever the wedge cannot be drawn once.
+        made.scene->wedge.chosen = options.wedgeOnce;
         keepSceneTurn(made.turn);
         surface.showScene(made.scene.get());
     }

@@ -27,6 +27,7 @@ struct RunOptions {
     bool drawIntoForeignWindow = false;  // --root / --window-id: a window the program does not own
     unsigned long foreignWindowId = 0;   // X11 window id; 0 with the flag set: the root window
     float renderScale = 0.0f;            // 0: automatic; otherwise 0.25 to 1
+    bool wedgeOnce = false;  // draw the unique wedge once and copy it, where the view is whole
     std::vector<std::string> picturePaths;  // user photos and folders; empty: the built-in pictures
     PhotoOrder photoOrder = PhotoOrder::Shuffle;  // the order the photographs are shown in
     std::string recordPath;  // --record: drawn offscreen into this file; empty: on a display

@@ -180,4 +180,13 @@ __attribute__((visibility("default"))) void glGenTextures(GLsizei count, GLuint*
     }
 }
 
+// A reduced frame and the wedge drawn once each draw through a framebuffer object of their own.
+__attribute__((visibility("default"))) void glGenFramebuffers(GLsizei count, GLuint* names) {
+    static auto real = realFunction<void (*)(GLsizei, GLuint*)>("glGenFramebuffers");
+    real(count, names);
+    if (counters != nullptr) {
+        counters->framebuffersMade += count;
+    }
+}
+
 }  // extern "C"

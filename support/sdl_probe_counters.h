@@ -29,6 +29,7 @@ struct ProbeCounters {
     std::int64_t keysTaken;                 // key presses the program took from SDL's event queue
     std::int64_t lastKeyTakenNs;            // when it took the last of them
     std::int64_t minimisesTaken;            // "window minimised" events it took from the queue
+    std::int64_t framebuffersMade;          // GL framebuffer objects given out, in every window
 };
 
 // CLOCK_MONOTONIC in nanoseconds: the clock of every time in the counters, read alike by the

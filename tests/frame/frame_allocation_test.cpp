@@ -118,6 +118,26 @@ TEST_F(FrameAllocationTest, FramesAllocateNothingThroughTilesChangesAndRestarts)
     EXPECT_GT(lastSymmetrySwitch, 425.0f) << "the frames ran through automatic changes";
 }
 
+// The wedge drawn once, through its glides and the pictures' changes, once its texture is made.
+TEST_F(FrameAllocationTest, FramesOfTheWedgeDrawnOnceAllocateNothing) {
+    makeScene(96, 72);
+    scene->wedge.chosen = true;
+    for (double seconds = 0.0; seconds <= 250.0; seconds += 0.5) {
+        drawAt(seconds);
+    }
+    ASSERT_NE(scene->wedge.texture, 0u) << "the frames drew the wedge once";
+    newCalls = 0;
+    counting = true;
+    for (double seconds = 250.5; seconds <= 400.0; seconds += 0.5) {
+        if (seconds == 325.0) {
+            scene->selectSymmetry(5, true);  // a key press between frames, gliding over 2 s
+        }
+        drawAt(seconds);
+    }
+    counting = false;
+    EXPECT_EQ(newCalls, 0);
+}
+
 // The count itself works: what the test binary allocates while armed is seen.
 TEST_F(FrameAllocationTest, TheCountSeesAnAllocation) {
     newCalls = 0;

@@ -46,6 +46,22 @@ TEST(RenderScaleChoiceTest, OnlyASoftwareRendererDrawsABigViewSmaller) {
     }
 }
 
+// Drawn whole, the wedge drawn once costs less than the one pass drawn whole at every size of the
+// program's views; above the view budget it costs more than the reduced frame, stretch and all, so
+// the automatic choice stays the reduced frame there and never costs more than today's.
+TEST(RenderScaleChoiceTest, TheWedgeDrawnOnceCostsLessThanTheOnePassButMoreThanAReducedFrame) {
+    for (int width = 320; width <= 7680; width += 160) {
+        for (int height : {width * 9 / 16, width * 3 / 4, width, width * 4 / 3}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            EXPECT_LT(wedgeOnceCost(width, height), onePassCost(width, height, 1.0f));
+            const float chosen = chooseRenderScale(0.0f, true, width, height);
+            if (chosen < 1.0f) {
+                EXPECT_GT(wedgeOnceCost(width, height), onePassCost(width, height, chosen));
+            }
+        }
+    }
+}
+
 TEST(RenderScaleChoiceTest, MesasSoftwareRasterizersAreKnownByName) {
     EXPECT_TRUE(isSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
     EXPECT_TRUE(isSoftwareRenderer("softpipe"));

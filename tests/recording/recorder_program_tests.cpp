@@ -167,7 +167,7 @@ struct Renders {
     double wedgeDegrees = 0.0;
 };
 
-Renders renderFrames(int count) {
+Renders renderFrames(int count, bool wedgeOnce = false) {
     Renders renders;
     OffscreenGL gl = {};
     if (!createOffscreenGL(gl, width, height, 0)) {
@@ -180,6 +180,7 @@ Renders renderFrames(int count) {
     {
         Scene scene(width, height, createEffect);
         scene.setRenderScale(1.0f);
+        scene.wedge.chosen = wedgeOnce;
         renders.wedgeDegrees = scene.current->wedgeAngle;
         for (int i = 0; i < count; ++i) {
             setManualCount(i);
@@ -329,6 +330,32 @@ TEST_F(RecorderProgram, PngFramesAreTheRendersAndTheSameForTheSameSeed) {
         std::vector<std::uint8_t> bytes(image.pixels.begin(), image.pixels.end());
         EXPECT_TRUE(bytes == renders.frames[std::size_t(i)]) << "not the render's pixels";
     }
+}
+
+// With --wedge-once the recording's frames are the renders of the wedge drawn once, pixel for
+// pixel, which the frames of every copy are not.
+TEST_F(RecorderProgram, WithWedgeOnceThePngFramesAreTheRendersOfTheWedgeDrawnOnce) {
+    const Renders once = renderFrames(frameCount, true);
+    ASSERT_EQ(once.frames.size(), std::size_t(frameCount));
+    std::vector<std::string> arguments = recordingOf(folder + "/%05d.png");
+    arguments.push_back("--wedge-once");
+    const Outcome outcome = record(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    ASSERT_EQ(entries(folder).size(), std::size_t(frameCount));
+    int unlikeEveryCopy = 0;
+    for (int i = 0; i < frameCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%05d.png", i);
+        SCOPED_TRACE(name);
+        RgbImage image;
+        ASSERT_TRUE(decodePng(folder + name, image));
+        ASSERT_EQ(image.width, width);
+        ASSERT_EQ(image.height, height);
+        std::vector<std::uint8_t> bytes(image.pixels.begin(), image.pixels.end());
+        EXPECT_TRUE(bytes == once.frames[std::size_t(i)]) << "not the wedge drawn once";
+        unlikeEveryCopy += bytes != renders.frames[std::size_t(i)] ? 1 : 0;
+    }
+    EXPECT_GT(unlikeEveryCopy, frameCount / 2) << "the frames of every copy were recorded";
 }
 
 // A long recording ended by SIGINT or SIGTERM once it is under way: the file is whole and plays,

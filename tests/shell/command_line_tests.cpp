@@ -86,6 +86,7 @@ TEST(CommandLine, WithoutArgumentsEveryChoiceKeepsItsDefault) {
     EXPECT_EQ(options.maxFramesPerSecond, defaults.maxFramesPerSecond);
     EXPECT_EQ(options.snapshotDirectory, defaults.snapshotDirectory);
     EXPECT_EQ(options.photoOrder, PhotoOrder::Shuffle);
+    EXPECT_FALSE(options.wedgeOnce) << "every copy drawn unless asked";
     EXPECT_FALSE(result.line.helpWanted);
     EXPECT_FALSE(result.line.versionWanted);
 }
@@ -165,6 +166,21 @@ TEST(CommandLine, TheRenderScaleIsAFractionOfTheViewFromAQuarterToTheWhole) {
     Parse last = parse({"-render-scale=0.5", "--render-scale", "0.3"});
     ASSERT_TRUE(last.accepted) << last.errors;
     EXPECT_FLOAT_EQ(last.line.options.renderScale, 0.3f);
+}
+
+TEST(CommandLine, TheWedgeIsDrawnOnceOnlyWhenAsked) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--wedge-once"},
+          {"-wedge-once"},
+          {"--wedge"},
+          {"--window", "--wedge-once", "--render-scale", "1"}}) {
+        Parse result = parse(words);
+        ASSERT_TRUE(result.accepted) << words[0] << ": " << result.errors;
+        EXPECT_TRUE(result.line.options.wedgeOnce) << words[0];
+    }
+    Parse other = parse({"--window", "--render-scale", "1"});
+    ASSERT_TRUE(other.accepted) << other.errors;
+    EXPECT_FALSE(other.line.options.wedgeOnce) << "set by another option";
 }
 
 TEST(CommandLine, SnapshotsGoIntoAnExistingWritableDirectory) {
@@ -267,6 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{{"--render-scale", "0.5x"}, "--render-scale 0.5x"},
                     RefusalCase{{"--render-scale", " 0.5"}, "--render-scale  0.5"},
                     RefusalCase{{"--render-scale="}, "--render-scale "},
+                    RefusalCase{{"--wedge-once=yes"}, "'--wedge-once' takes no value"},
                     RefusalCase{{"--snapshots", "/nonexistent/folder"}, "/nonexistent/folder"},
                     RefusalCase{{"--snapshots", "/etc/hostname"}, "not a directory"},
                     RefusalCase{{"--snapshots="}, "--snapshots"},
@@ -541,6 +558,7 @@ TEST(CommandLine, EachOptionsLineOfTheUsageNamesItsValueAndRange) {
           "      --max-fps N       draw at most N frames a second (1 to 1000)\n",
           "      --snapshots DIR   write the snapshots of P into DIR (default: here)\n",
           "      --render-scale F  draw at F (0.25 to 1) of the view's size, then stretch\n",
+          "      --wedge-once      draw the one wedge once and copy it round (see below)\n",
           "      --window-id ID    draw in the X window ID (decimal or 0x hex) as its guest\n",
           "      --order ORDER     show the photographs in ORDER: shuffle, name or date\n"}) {
         EXPECT_NE(usage.find(line), std::string::npos) << line << "is not in\n" << usage;

@@ -80,6 +80,7 @@ class ScriptedSurface : public Surface {
         }
         framesWithPicture += lit > long(pixels.size() / 4 / 4) ? 1 : 0;
         viewWidths.push_back(shown->viewWidth);
+        framesOfTheWedgeOnce += shown->wedge.chosen && shown->wedge.texture != 0 ? 1 : 0;
     }
     void end() override {
         EXPECT_EQ(shown, nullptr) << "the scene outlived its surface";
@@ -103,7 +104,8 @@ class ScriptedSurface : public Surface {
     int hiddenLeft = 0;
     int waitsWhileHidden = 0;
     bool resized = false;
-    std::vector<int> viewWidths;  // the scene's view width at each frame
+    std::vector<int> viewWidths;   // the scene's view width at each frame
+    int framesOfTheWedgeOnce = 0;  // frames whose scene chose the wedge drawn once and drew it
 };
 
 TEST(RunSurfaces, EachSurfaceMadeAgainGetsANewSceneAndItsFramesUntilItEnds) {
@@ -116,6 +118,20 @@ TEST(RunSurfaces, EachSurfaceMadeAgainGetsANewSceneAndItsFramesUntilItEnds) {
     EXPECT_EQ(surface.scenesShown, 2);
     EXPECT_EQ(surface.framesDrawn, 6);
     EXPECT_EQ(surface.framesWithPicture, 6) << "frames without the kaleidoscope";
+}
+
+// The option reaches the scene of every surface the run makes, the one made again too.
+TEST(RunSurfaces, TheWedgeDrawnOnceIsEverySurfacesOnlyWhenAsked) {
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "--wedge-once" : "without it");
+        ScriptedSurface surface{Script{}};
+        RunOptions options;
+        options.wedgeOnce = asked;
+        runSurfaces(surface, options);
+        EXPECT_EQ(surface.framesDrawn, 6);
+        EXPECT_EQ(surface.framesWithPicture, 6) << "frames without the kaleidoscope";
+        EXPECT_EQ(surface.framesOfTheWedgeOnce, asked ? 6 : 0);
+    }
 }
 
 TEST(RunSurfaces, ASizeChangeReachesTheSceneBeforeTheNextFrame) {

@@ -126,6 +126,7 @@ TEST_F(SettingsFile, SetsWhatTheOptionsSetAndTheStartAndThePhotographs) {
           "photos = ~/holiday\n"
           "photos=/srv/photos/cat.jpg\n"
           "render-scale = 0.5\n"
+          "wedge-once = yes\n"
           "monitor = 1\n"
           "order = name\n"
           "snapshots = ~\n");
@@ -139,6 +140,7 @@ TEST_F(SettingsFile, SetsWhatTheOptionsSetAndTheStartAndThePhotographs) {
     EXPECT_EQ(line.options.picturePaths,
               (std::vector<std::string>{home + "/holiday", "/srv/photos/cat.jpg"}));
     EXPECT_EQ(line.options.renderScale, 0.5f);
+    EXPECT_TRUE(line.options.wedgeOnce);
     EXPECT_EQ(line.options.monitorIndex, 1);
     EXPECT_EQ(line.options.snapshotDirectory, home);
 }
