@@ -163,18 +163,6 @@ PhotoOutcome decodePrimary(const std::uint8_t* data, std::size_t size, heif_cont
 
 }  // namespace
 
-bool isHeifSignature(const std::uint8_t* data, std::size_t size) {
-    if (size < 12 || std::memcmp(data + 4, "ftyp", 4) != 0) {
-        return false;
-    }
-    for (const char* brand : {"heic", "heix", "mif1", "msf1", "avif", "avis"}) {
-        if (std::memcmp(data + 8, brand, 4) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool heifCaptureTime(const char* path, std::int64_t& seconds) {
     // A camera's Exif block is a few kilobytes; a larger one is not read.
     constexpr std::size_t exifByteLimit = 256 * 1024;
@@ -206,11 +194,6 @@ bool heifCaptureTime(const char* path, std::int64_t& seconds) {
     heif_image_handle_release(handle);
     heif_context_free(context);
     return found;
-}
-
-bool isHevcBrand(const std::uint8_t* data, std::size_t size) {
-    return size >= 12 &&
-           (std::memcmp(data + 8, "heic", 4) == 0 || std::memcmp(data + 8, "heix", 4) == 0);
 }
 
 std::uint64_t heifWholePictureBytes(std::uint64_t pixels, int lumaBits, bool alpha, bool hevc) {

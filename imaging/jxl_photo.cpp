@@ -161,13 +161,6 @@ PhotoOutcome runDecoder(JxlDecoder* decoder, const std::uint8_t* data, std::size
 
 }  // namespace
 
-bool isJxlSignature(const std::uint8_t* data, std::size_t size) {
-    static const std::uint8_t container[12] = {0,   0,   0,    0x0C, 'J',  'X',
-                                               'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
-    return (size >= 2 && data[0] == 0xFF && data[1] == 0x0A) ||
-           (size >= 12 && std::memcmp(data, container, 12) == 0);
-}
-
 PhotoOutcome decodeJxlSquare(const std::uint8_t* data, std::size_t size, std::uint32_t side,
                              std::uint64_t pixelLimit, const DecodeStop* stop,
                              SquareShrinker& shrinker, char (&reason)[photoReasonSize]) {

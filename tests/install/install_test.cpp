@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "support/heif_jxl_fixtures.h"
+#include "support/photo_fixtures.h"
 #include "support/png_file.h"
 #include "support/probed_run.h"
 #include "support/rgb_image.h"
@@ -376,6 +378,48 @@ class DesktopInstall : public testing::Test {
         fs::remove_all(frames);
     }
 
+    // The installed program shows a HEIC photograph through the photographs' decoder module it
+    // finds from its own folder, the installed one under root and not the build's: the module
+    // is loaded from there, and the photograph is not refused.
+    void expectShowsHeic(const std::string& program, const std::string& root) {
+        const std::string photos = work + "/heic";
+        fs::create_directories(photos);
+        ASSERT_TRUE(writeFileBytes(photos + "/leaves.heic",
+                                   encodePhotoHeif(gradientPicture(160, 120, 3), {})));
+        XSession session;
+        ASSERT_TRUE(session.start(work)) << "no display server";
+        ProbedRun probed;
+        ASSERT_TRUE(
+            probed.start(session, "installed_heic", program, {"--window", "--no-config", photos}));
+        ASSERT_TRUE(probed.waitForMoreFrames(10, startSeconds))
+            << "the installed program draws nothing";
+        std::string module;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                std::ifstream maps("/proc/" + std::to_string(probed.run.process.pid) + "/maps");
+                for (std::string line; std::getline(maps, line);) {
+                    const std::size_t path = line.find('/');
+                    if (path != std::string::npos &&
+                        line.ends_with("/glimmerdale/glimmerdale-photos.so")) {
+                        module = line.substr(path);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            stepSeconds))
+            << "the decoders' module was never loaded";
+        EXPECT_EQ(module.rfind(fs::canonical(root).string() + "/", 0), 0u)
+            << module << " is not the installed module";
+        std::ifstream log(probed.run.log);
+        const std::string said((std::istreambuf_iterator<char>(log)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(said, "") << "the photograph was refused";
+        probed.stop();
+        probed.run.removeFiles();
+        fs::remove_all(photos);
+    }
+
     std::string work;  // this test's own folder
 };
 
@@ -391,6 +435,7 @@ TEST_F(DesktopInstall, IntoATemporaryPrefix) {
     }
     expectRunsAndEnds(prefix + "/bin/glimmerdale");
     expectRecords(prefix + "/bin/glimmerdale");
+    expectShowsHeic(prefix + "/bin/glimmerdale", prefix);
 }
 
 // What dpkg-buildpackage made of one copy of the source tree.
@@ -606,6 +651,7 @@ TEST_F(DesktopInstall, AsADebianPackage) {
     }
     expectRunsAndEnds(program);
     expectRecords(program);
+    expectShowsHeic(program, unpacked);
 }
 
 // The package as a user installs it, `apt-get install ./glimmerdale_*.deb`, and removes it:

@@ -1,6 +1,7 @@
 // The real program showing a user's folder of photographs, end to end on a display server of its
 // own: the frame's colours are the photographs', the kaleidoscope's mirror symmetry holds, and
 // each file that gives no picture is told in one line and nothing more.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -573,6 +575,153 @@ TEST_F(ProgramPhotos, DroppedPhotographsFollowTheOrderAsked) {
     ASSERT_TRUE(session.xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitForExit(run.process, stepSeconds));
     EXPECT_EQ(run.process.exitStatus, 0);
+}
+
+// A flat picture of one hue, 96 pixels square.
+RgbaPicture flatPicture(Rgba hue) {
+    return quarteredPicture(96, 96, {hue, hue, hue, hue});
+}
+
+// Presses N once for each expected photograph and looks at the screen until it shows that one
+// nearly whole in its fade; which each press brought, by index (-1 for a screen like none).
+std::vector<int> shownInTurn(XSession& session, ProbedRun& probed, Window window,
+                             const std::vector<std::array<double, 12>>& histograms,
+                             const std::vector<int>& expected) {
+    std::vector<int> shown;
+    for (int wanted : expected) {
+        if (!pressNext(session, probed)) {
+            break;
+        }
+        int nearest = -1;
+        double distance = 3.0;
+        waitUntil(
+            [&] {
+                nearest = nearestHistogram(session, window, histograms, distance);
+                return nearest == wanted && distance < 0.6;
+            },
+            stepSeconds / 3);
+        shown.push_back(distance < 0.6 ? nearest : -1);
+    }
+    return shown;
+}
+
+// The HEIC's and the JPEG XL's capture times come through the decoders' module as they decode:
+// with --order date, three PNG photographs dated by their files and a HEIC and a JPEG XL dated
+// by their Exif blocks (the JPEG XL's compressed with Brotli) come in the order of those dates,
+// which is neither their names' nor their files' (the two were written last).
+TEST_F(ProgramPhotos, OrderedByDateTakesTheHeifAndJpegXlExifDates) {
+    const std::string photos = root + "/photos";
+    const struct {
+        const char* name;
+        Rgba hue;
+        int year;  // of the PNG's file, or of the Exif block of the others
+    } files[] = {
+        {"e red.png", {230, 20, 20, 255}, 2001},   {"d yellow.heic", {230, 230, 20, 255}, 2002},
+        {"c green.png", {20, 230, 20, 255}, 2003}, {"b cyan.jxl", {20, 230, 230, 255}, 2004},
+        {"a blue.png", {20, 20, 230, 255}, 2005},
+    };
+    std::vector<std::array<double, 12>> histograms;
+    for (const auto& file : files) {
+        const std::string path = photos + "/" + file.name;
+        const RgbaPicture flat = flatPicture(file.hue);
+        const std::string taken = std::to_string(file.year) + ":06:01 12:00:00";
+        PhotoBytes bytes;
+        if (std::string(file.name).ends_with(".heic")) {
+            HeifOptions options;
+            options.takenAt = taken.c_str();
+            bytes = encodePhotoHeif(flat, options);
+        } else if (std::string(file.name).ends_with(".jxl")) {
+            JxlOptions options;
+            options.takenAt = taken.c_str();
+            options.compressExif = true;
+            bytes = encodePhotoJxl(flat, options);
+        } else {
+            bytes = encodePhotoPng(flat, {PNG_COLOR_TYPE_RGB, 8});
+        }
+        ASSERT_TRUE(writeFileBytes(path, bytes));
+        if (std::string(file.name).ends_with(".png")) {
+            struct tm date {};
+            date.tm_year = file.year - 1900, date.tm_mon = 5, date.tm_mday = 1, date.tm_hour = 12;
+            const timespec when = {timegm(&date), 0};
+            const timespec times[2] = {when, when};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        histograms.push_back(histogramOf(flat));
+    }
+    const ShownWindow window = startAndShowWindow(
+        session, probed, {"--window", "--order", "date", photos}, nullptr, {632, 576});
+    ASSERT_NE(window.window, 0u) << window.failure;
+    // The tiles begin with the first four by date, and the worker makes the fifth next: N brings
+    // it, blue. Were the HEIC's date not read, yellow would be the fifth, dated by its file; were
+    // the JPEG XL's not, cyan. (After the fifth, N brings whichever photograph the worker has
+    // made first, which is not always the next by date: a HEIC takes longer than a PNG.)
+    const std::vector<int> expected = {4};
+    EXPECT_EQ(shownInTurn(session, probed, window.window, histograms, expected), expected);
+    ASSERT_TRUE(session.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitForExit(run.process, stepSeconds));
+    EXPECT_EQ(logLines(run.log), std::vector<std::string>{}) << "a photograph was refused";
+}
+
+// The program where its decoders' module is not to be found, neither beside it nor in the
+// installed folder: each HEIC, AVIF and JPEG XL photograph is refused in one line that says so,
+// and the others are shown as ever.
+TEST_F(ProgramPhotos, WithoutItsDecoderModuleRefusesHeifAndJpegXlAndShowsTheRest) {
+    const std::string alone = root + "/alone/bin";
+    std::filesystem::create_directories(alone);
+    ASSERT_TRUE(std::filesystem::copy_file(programPath(), alone + "/glimmerdale"));
+    const std::string photos = root + "/photos";
+    const RgbaPicture red = flatPicture({230, 20, 20, 255});
+    const RgbaPicture blue = flatPicture({20, 20, 230, 255});
+    HeifOptions avif;
+    avif.avif = true;
+    ASSERT_TRUE(writeFileBytes(photos + "/red.png", encodePhotoPng(red, {PNG_COLOR_TYPE_RGB, 8})));
+    ASSERT_TRUE(writeFileBytes(photos + "/blue.heic", encodePhotoHeif(blue, {})));
+    ASSERT_TRUE(writeFileBytes(photos + "/blue.avif", encodePhotoHeif(blue, avif)));
+    ASSERT_TRUE(writeFileBytes(photos + "/blue.jxl", encodePhotoJxl(blue, {})));
+    ASSERT_TRUE(probed.start(session, "alone", alone + "/glimmerdale", {"--window", photos}));
+    const ShownWindow window = showWindow(session, probed, nullptr, {632, 576});
+    ASSERT_NE(window.window, 0u) << window.failure;
+
+    const std::vector<std::string> refused = {photos + "/blue.avif", photos + "/blue.heic",
+                                              photos + "/blue.jxl"};
+    auto refusals = [&] {
+        std::vector<std::string> paths;
+        for (const std::string& line : logLines(run.log)) {
+            const std::string reason = ": cannot load the photograph decoders: ";
+            const std::size_t at = line.find(reason);
+            EXPECT_EQ(line.rfind("glimmerdale: ", 0), 0u) << line;
+            EXPECT_NE(at, std::string::npos) << "unexpected line: " << line;
+            // Each place's reason whole, however many fit in the line.
+            EXPECT_TRUE(line.ends_with("No such file or directory")) << line;
+            if (at != std::string::npos && line.find("glimmerdale-photos.so", at) != line.npos) {
+                paths.push_back(line.substr(13, at - 13));
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    EXPECT_TRUE(waitUntil([&] { return refusals() == refused; }, stepSeconds)) << [&] {
+        std::string told;
+        for (const std::string& line : logLines(run.log)) {
+            told += line + "\n";
+        }
+        return told;
+    }();
+    // The red one fills the tiles, and keeps them as N goes on: nothing blue is left to come.
+    double distance = 3.0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return nearestHistogram(session, window.window, {histogramOf(red)}, distance) == 0 &&
+                   distance < 0.4;
+        },
+        4 * stepSeconds))
+        << "the PNG was not shown: " << distance;
+    ASSERT_TRUE(pressNext(session, probed));
+    ASSERT_TRUE(probed.waitForMoreFrames(10, stepSeconds)) << "the program stopped drawing";
+    ASSERT_TRUE(session.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitForExit(run.process, stepSeconds));
+    EXPECT_EQ(run.process.exitStatus, 0);
+    EXPECT_EQ(refusals(), refused) << "a refusal was told more than once";
 }
 
 }  // namespace
