@@ -72,6 +72,10 @@ std::string probePreload() {
     return GLIMMERDALE_PROBE_PRELOAD;
 }
 
+std::string swapCounterPreload() {
+    return GLIMMERDALE_SWAP_COUNTER_PRELOAD;
+}
+
 ProbedRun::~ProbedRun() {
     stop();
 }

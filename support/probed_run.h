@@ -74,3 +74,5 @@ bool waitForProgramFocus(XSession& session, double seconds);
 
 // The probe library, as built, with any sanitizer runtime that must be loaded before it.
 std::string probePreload();
+// The swap counter of support/glx_swap_counter.h, as built, the same way.
+std::string swapCounterPreload();
