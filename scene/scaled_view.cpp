@@ -46,13 +46,7 @@ void fitTexture(ScaledView& view) {
         return;
     }
     glBindTexture(GL_TEXTURE_2D, view.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Unsized, with BGRA bytes, Mesa keeps the texels in BGRA order, the only 8-bit order
-    // llvmpipe's fast path reads; GL_RGBA8 would store them as RGBA.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    allocateStretchedTexture(width, height);
     view.textureWidth = width;
     view.textureHeight = height;
     if (view.framebuffer != 0) {

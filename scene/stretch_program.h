@@ -6,3 +6,8 @@
 
 // The linked program, or 0 where the GL has no GLSL (then the fixed-function stage stretches).
 unsigned buildStretchProgram();
+
+// Gives the bound texture's image that size, uninitialised, filtered linearly and clamped at its
+// edges, as the program reads it. Unsized with BGRA bytes: Mesa then keeps the texels in BGRA
+// order, the only 8-bit order llvmpipe's fast path reads; GL_RGBA8 would store them as RGBA.
+void allocateStretchedTexture(int width, int height);
