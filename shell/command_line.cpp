@@ -690,8 +690,9 @@ void printUsage(std::FILE* out) {
     printParagraph(out,
                    "With --wedge-once the one unique wedge is drawn once and copied around the "
                    "centre wherever the view is drawn whole and the GL has framebuffer objects "
-                   "and GLSL: about half the processor time, with slightly softer fine detail. "
-                   "Elsewhere, and without it, every copy is drawn.");
+                   "and GLSL: about half the processor time, with slightly softer fine detail, "
+                   "and the software renderer's threads are chosen for what the wedge and its "
+                   "copies cost. Elsewhere, and without it, every copy is drawn.");
     printParagraph(out,
                    "Keys: 1 to 7 pick a symmetry, P saves a snapshot, F1 (or F11, f, a "
                    "double-click) switches between full screen and window, Space pauses and "

@@ -67,7 +67,8 @@ void chooseThreadsForTheFirstView(const Application& application) {
     int width = 0;
     int height = 0;
     application.surface->firstViewSize(width, height);
-    chooseSoftwareRendererThreads(width, height, application.options->renderScale);
+    chooseSoftwareRendererThreads(width, height, application.options->renderScale,
+                                  application.options->wedgeOnce);
 }
 
 // What the run keeps for each view of a surface: its photographs, for the whole run; its scene,

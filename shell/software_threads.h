@@ -14,7 +14,12 @@ constexpr double stretchCostPerPixel = 0.25;
 
 // The threads for a view of that size drawn at the render scale the run would choose there on
 // a software renderer (renderScaleRequest as RunOptions::renderScale), at most cores, at least 1.
-int softwareRendererThreads(int viewWidth, int viewHeight, float renderScaleRequest, int cores);
+// wedgeOnce as RunOptions::wedgeOnce: a view drawn whole then costs what the scene's choice
+// between the wedge drawn once and the one pass costs, less than half as many pixels below a
+// megapixel, so a 1024 x 768 screen is one thread's too.
+int softwareRendererThreads(int viewWidth, int viewHeight, float renderScaleRequest, bool wedgeOnce,
+                            int cores);
 
 // Sets LP_NUM_THREADS for that view unless the environment already has it; true when it was set.
-bool chooseSoftwareRendererThreads(int viewWidth, int viewHeight, float renderScaleRequest);
+bool chooseSoftwareRendererThreads(int viewWidth, int viewHeight, float renderScaleRequest,
+                                   bool wedgeOnce);

@@ -1,6 +1,7 @@
 // The render scale and the software renderer's threads end to end: the real program, reduced by
 // --render-scale or by its own choice for a big window, still snaps exactly what is on the screen,
-// and Mesa's llvmpipe draws with the threads chosen for the window unless LP_NUM_THREADS says.
+// and Mesa's llvmpipe draws with the threads chosen for the window and the way it is drawn unless
+// LP_NUM_THREADS says.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -130,6 +131,31 @@ TEST_F(ProgramRenderScale, DesktopFullScreenAtFullHdGetsTwoThreads) {
     ASSERT_NE(shown.window, 0u) << shown.failure;
     EXPECT_EQ(softwareRendererThreads(), 2);
     expectSnapshotIsTheScreen(shown.window, 1920, 1080);
+}
+
+// Drawn with the wedge once, a 1024 x 768 screen costs less than half its pixels, and one thread
+// draws it where every copy drawn takes two.
+TEST_F(ProgramRenderScale, FullScreenWithTheWedgeDrawnOnceGetsOneThread) {
+    ASSERT_TRUE(session.start(logDirectory)) << "no display server";
+    unsetenv("LP_NUM_THREADS");
+    const struct {
+        std::vector<std::string> arguments;
+        int threads;
+    } cases[] = {
+        {{"--desktop", "--max-fps", "1"}, 2},
+        {{"--desktop", "--wedge-once", "--max-fps", "1"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const ShownWindow shown =
+            startAndShowWindow(session, probed, c.arguments, nullptr, {1024, 768});
+        ASSERT_NE(shown.window, 0u) << shown.failure;
+        EXPECT_EQ(softwareRendererThreads(), c.threads);
+        expectSnapshotIsTheScreen(shown.window, 1024, 768);
+        ASSERT_TRUE(session.xdotool({"key", "Escape"}));
+        ASSERT_TRUE(waitForExit(run.process, stepSeconds));
+        EXPECT_EQ(run.process.exitStatus, 0);
+    }
 }
 
 }  // namespace

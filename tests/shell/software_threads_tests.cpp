@@ -14,26 +14,39 @@ TEST(SoftwareThreads, TheFewestThatDrawTheFramesPixelsInTime) {
         int width;
         int height;
         float renderScale;  // as asked on the command line; 0 automatic
+        bool wedgeOnce;     // --wedge-once
         int cores;
         int threads;
     } cases[] = {
         // clang-format off
-        {632, 576, 0.0f, 15, 1},     // a small window
-        {640, 640, 0.0f, 15, 1},     // the windowed start
-        {1024, 768, 0.0f, 15, 2},    // full screen
-        {1920, 1080, 0.0f, 15, 2},   // drawn at a third of a megapixel, then stretched
-        {3840, 2160, 0.0f, 15, 6},   // the same, and the stretch over four times the pixels
-        {1920, 1080, 1.0f, 15, 5},   // drawn whole: 2 megapixels
-        {3840, 2160, 1.0f, 15, 15},  // no more than the cores
-        {3840, 2160, 1.0f, 4, 4},
-        {1024, 768, 0.5f, 15, 1},    // a quarter of the pixels, and the stretch
-        {0, 0, 0.0f, 15, 1},
-        {640, 640, 0.0f, 0, 1},
+        {632, 576, 0.0f, false, 15, 1},     // a small window
+        {640, 640, 0.0f, false, 15, 1},     // the windowed start
+        {1024, 768, 0.0f, false, 15, 2},    // full screen
+        {1920, 1080, 0.0f, false, 15, 2},   // drawn at a third of a megapixel, then stretched
+        {3840, 2160, 0.0f, false, 15, 6},   // the same, and the stretch over four times the pixels
+        {1920, 1080, 1.0f, false, 15, 5},   // drawn whole: 2 megapixels
+        {3840, 2160, 1.0f, false, 15, 15},  // no more than the cores
+        {3840, 2160, 1.0f, false, 4, 4},
+        {1024, 768, 0.5f, false, 15, 1},    // a quarter of the pixels, and the stretch
+        {0, 0, 0.0f, false, 15, 1},
+        {640, 640, 0.0f, false, 0, 1},
+        // The wedge drawn once: a view drawn whole costs the wedge and its copies ...
+        {632, 576, 0.0f, true, 15, 1},
+        {1024, 768, 0.0f, true, 15, 1},
+        {1920, 1080, 1.0f, true, 15, 3},
+        {3840, 2160, 1.0f, true, 15, 10},
+        // ... a reduced one what it did, since the scene draws every copy there ...
+        {1920, 1080, 0.0f, true, 15, 2},
+        {3840, 2160, 0.0f, true, 15, 6},
+        // ... and so does a view so wide that the wedge out to its corners costs more.
+        {4000, 250, 0.0f, true, 15, 3},
         // clang-format on
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(softwareRendererThreads(c.width, c.height, c.renderScale, c.cores), c.threads)
-            << c.width << " x " << c.height << " at " << c.renderScale << " on " << c.cores;
+        EXPECT_EQ(softwareRendererThreads(c.width, c.height, c.renderScale, c.wedgeOnce, c.cores),
+                  c.threads)
+            << c.width << " x " << c.height << " at " << c.renderScale
+            << (c.wedgeOnce ? ", the wedge once," : "") << " on " << c.cores;
     }
 }
 
@@ -58,7 +71,7 @@ class ThreadVariable : public testing::Test {
 
 TEST_F(ThreadVariable, IsSetForTheViewWhereTheUserLeftItOut) {
     unsetenv("LP_NUM_THREADS");
-    EXPECT_TRUE(chooseSoftwareRendererThreads(1024, 768, 0.0f));
+    EXPECT_TRUE(chooseSoftwareRendererThreads(1024, 768, 0.0f, false));
     const char* value = std::getenv("LP_NUM_THREADS");
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value, "2");
@@ -67,7 +80,7 @@ TEST_F(ThreadVariable, IsSetForTheViewWhereTheUserLeftItOut) {
 TEST_F(ThreadVariable, StaysAsTheUserSetIt) {
     for (const char* users : {"7", "", "all"}) {
         setenv("LP_NUM_THREADS", users, 1);
-        EXPECT_FALSE(chooseSoftwareRendererThreads(1024, 768, 0.0f));
+        EXPECT_FALSE(chooseSoftwareRendererThreads(1024, 768, 0.0f, false));
         EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), users);
     }
 }
