@@ -8,7 +8,8 @@
 // picture having moved by a fraction of a pixel, to weigh the differences by.
 //
 // Prints Markdown table rows for the llvmpipe thread count this process was started with; run it
-// through bench/run. `wedge_bench WIDTH HEIGHT` runs one size.
+// through bench/run. `wedge_bench WIDTH HEIGHT` runs one size; `--photos FOLDER` shows the
+// photographs there instead of the built-in pictures.
 #include <GL/gl.h>
 #include <time.h>
 
@@ -17,10 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effects/create_effect.h"
 #include "effects/photo_zoom_effect.h"
+#include "imaging/photo_paths.h"
+#include "imaging/photo_supply.h"
+#include "imaging/photo_texture.h"
 #include "scene/scene.h"
 #include "support/manual_clock.h"
 #include "support/offscreen_gl.h"
@@ -187,7 +192,7 @@ const char* threadLabel() {
     return threads != nullptr ? threads : "all";
 }
 
-void runSize(int width, int height) {
+void runSize(int width, int height, const char* photoFolder) {
     OffscreenGL gl = {};
     if (!createOffscreenGL(gl, width, height, 0)) {
         std::fprintf(stderr, "wedge_bench: no offscreen OpenGL context of %d x %d\n", width,
@@ -197,7 +202,12 @@ void runSize(int width, int height) {
     useManualClock(1000000000);
     setManualCount(std::int64_t(firstSceneSeconds * 1e9) - 1000000000);
     {
-        Scene scene(width, height, createEffect);
+        std::unique_ptr<PhotoSupply> photos;
+        if (photoFolder != nullptr) {
+            photos = std::make_unique<PhotoSupply>(findPhotoFiles({photoFolder}));
+            photos->start(largestPhotoTextureSide());
+        }
+        Scene scene(width, height, createEffect, photos.get());
         const double pixels = double(width) * double(height);
         const int frames = std::max(6, int(40.0 * std::min(1.0, 1e6 / pixels)));
         std::vector<double> runs[3];
@@ -241,11 +251,20 @@ int main(int argc, char** argv) {
         int height;
     };
     std::vector<Size> sizes = {{632, 576}, {1024, 768}, {1920, 1080}, {3840, 2160}};
-    if (argc >= 3) {
-        sizes = {{std::atoi(argv[1]), std::atoi(argv[2])}};
+    const char* photoFolder = nullptr;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--photos" && i + 1 < argc) {
+            photoFolder = argv[++i];
+        } else {
+            numbers.push_back(std::atoi(argv[i]));
+        }
+    }
+    if (numbers.size() >= 2) {
+        sizes = {{numbers[0], numbers[1]}};
     }
     for (const Size& size : sizes) {
-        runSize(size.width, size.height);
+        runSize(size.width, size.height, photoFolder);
     }
     return 0;
 }
