@@ -425,34 +425,37 @@ bool itemIs(const HeifItem& item, const char* type) {
     return std::memcmp(item.type, type, 4) == 0;
 }
 
-std::uint64_t describedPixels(const std::uint8_t* data, std::size_t size, const HeifBoxes& boxes,
-                              const HeifItem& item) {
+// False for a grid or an overlay whose description cannot be read.
+bool describedPixels(const std::uint8_t* data, std::size_t size, const HeifBoxes& boxes,
+                     const HeifItem& item, std::uint64_t& pixels) {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     HeifGridLayout grid{};
     const HeifProperty* ispe = findHeifProperty(boxes, item, "ispe");
     if (itemIs(item, "grid")) {
-        if (readHeifGridLayout(data, size, item, grid)) {
-            width = grid.width, height = grid.height;
+        if (!readHeifGridLayout(data, size, item, grid)) {
+            return false;
         }
+        width = grid.width, height = grid.height;
     } else if (itemIs(item, "iovl")) {
         if (!readHeifOverlayCanvas(data, size, item, width, height)) {
-            width = height = 0;
+            return false;
         }
     } else if (ispe == nullptr || !readHeifExtent(data, *ispe, width, height)) {
         width = height = 0;
     }
-    return std::uint64_t(width) * height;
+    pixels = std::uint64_t(width) * height;
+    return true;
 }
 
 }  // namespace
 
-std::uint64_t largestHeifCanvasPixels(const std::uint8_t* data, std::size_t size,
-                                      const HeifBoxes& boxes) {
+bool largestHeifCanvasPixels(const std::uint8_t* data, std::size_t size, const HeifBoxes& boxes,
+                             std::uint64_t& pixels) {
     // By index into the items, each looked at once however often it is referred to.
     std::vector<bool> seen(boxes.items.size(), false);
     std::vector<std::uint32_t> waiting = {boxes.primary};
-    std::uint64_t largest = 0;
+    pixels = 0;
     while (!waiting.empty()) {
         const HeifItem* item = findHeifItem(boxes, waiting.back());
         waiting.pop_back();
@@ -460,11 +463,15 @@ std::uint64_t largestHeifCanvasPixels(const std::uint8_t* data, std::size_t size
             continue;
         }
         seen[std::size_t(item - boxes.items.data())] = true;
-        largest = std::max(largest, describedPixels(data, size, boxes, *item));
+        std::uint64_t described = 0;
+        if (!describedPixels(data, size, boxes, *item, described)) {
+            return false;
+        }
+        pixels = std::max(pixels, described);
         waiting.insert(waiting.end(), item->derived.begin(), item->derived.end());
         waiting.insert(waiting.end(), item->auxiliary.begin(), item->auxiliary.end());
     }
-    return largest;
+    return true;
 }
 
 bool readHeifExtent(const std::uint8_t* data, const HeifProperty& ispe, std::uint32_t& width,

@@ -65,9 +65,11 @@ bool readHeifOverlayCanvas(const std::uint8_t* data, std::size_t size, const Hei
 // The most pixels of any picture libheif makes on its way to the primary image: the primary, the
 // items it is derived from, theirs in turn and every one's alpha, each at the size its own
 // description gives (a grid's or an overlay's), or else its ispe. libheif makes room for each at
-// that size before a pixel of it is decoded, whatever the primary's own size.
-std::uint64_t largestHeifCanvasPixels(const std::uint8_t* data, std::size_t size,
-                                      const HeifBoxes& boxes);
+// that size before a pixel of it is decoded, whatever the primary's own size. False when a grid
+// or an overlay among them has a description that cannot be read here (its data missing, cut
+// short or past its container's end): libheif would read one of its own, of any size.
+bool largestHeifCanvasPixels(const std::uint8_t* data, std::size_t size, const HeifBoxes& boxes,
+                             std::uint64_t& pixels);
 
 // The width and height an ispe property gives. False when it is cut short.
 bool readHeifExtent(const std::uint8_t* data, const HeifProperty& ispe, std::uint32_t& width,

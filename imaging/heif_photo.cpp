@@ -126,7 +126,11 @@ PhotoOutcome decodeShown(const std::uint8_t* data, std::size_t size,
     }
     // libheif puts a grid or an overlay together at the size its description gives, whatever its
     // ispe says, and so every one the picture is made of.
-    const std::uint64_t described = largestHeifCanvasPixels(data, size, plan.boxes);
+    std::uint64_t described = 0;
+    if (!largestHeifCanvasPixels(data, size, plan.boxes, described)) {
+        tell(reason, photoDamaged);
+        return PhotoOutcome::Refused;
+    }
     pixels = described > pixels ? described : pixels;
     return decodeWhole(handle, pixels, hevc, side, stop, shrinker, reason);
 }

@@ -560,6 +560,26 @@ TEST(PhotoMemoryBound, AGridTileThatIsAnOverlayOfAHugeCanvasCostsNothing) {
     EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
 }
 
+// libheif reads an item's data in idat past idat's end, into the boxes after it, where this
+// program reads none: a grid whose description overruns idat is decoded by libheif at whatever
+// size those bytes give (the fuzzer found one of 19561 x 27759 that took 2.2 GB). Such a grid is
+// damaged. Here the description starts at its last byte, and libheif would read the free box
+// after idat as a grid of 2150 x 29285.
+TEST(PhotoMemoryBound, AGridWhoseDescriptionOverrunsIdatIsRefusedAsDamaged) {
+    const Rgba quarters[4] = {
+        {220, 30, 40, 255}, {30, 200, 60, 255}, {40, 50, 210, 255}, {240, 240, 240, 255}};
+    HeifGridOptions options;
+    options.tileSide = 64;
+    options.descriptionOffset = 7;
+    options.freeBoxAfterIdat = 8;
+    const PhotoBytes bytes = encodePhotoHeifGrid(quarteredPicture(64, 64, quarters), options);
+    const MeasuredDecode measured = measureDecode(bytes);
+    expectOneLineOrAPicture(measured, "grid past idat");
+    EXPECT_EQ(measured.outcome, PhotoOutcome::Refused);
+    EXPECT_EQ(measured.reason, photoDamaged);
+    EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
+}
+
 // ---- Leaving a decode when the run ends ----
 
 struct BigPhoto {
