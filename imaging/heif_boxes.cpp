@@ -4,6 +4,7 @@
 // they come and tied to their items at the end, since the boxes may come in any order.
 #include "imaging/heif_boxes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -311,6 +312,7 @@ void tieTogether(const Gathered& gathered, std::size_t size, HeifBoxes& boxes) {
             for (const std::uint32_t to : reference.to) {
                 if (HeifItem* master = findItem(boxes, to)) {
                     master->hasAuxiliary = true;
+                    master->auxiliary.push_back(reference.from);
                 }
             }
         }
@@ -364,20 +366,32 @@ const HeifProperty* findHeifProperty(const HeifBoxes& boxes, const HeifItem& ite
     return nullptr;
 }
 
-bool readHeifGridLayout(const std::uint8_t* data, std::size_t size, const HeifItem& item,
-                        HeifGridLayout& layout) {
-    // At most twelve bytes: version, flags, rows and columns less one, then 16- or 32-bit sizes.
-    std::uint8_t bytes[12] = {};
+// The first bytes of the item's data, across its extents: how many there were, or -1 where an
+// extent lies past the file's end.
+template <std::size_t count>
+long firstItemBytes(const std::uint8_t* data, std::size_t size, const HeifItem& item,
+                    std::uint8_t (&bytes)[count]) {
     std::size_t have = 0;
     for (const HeifSpan& extent : item.extents) {
-        for (std::size_t i = 0; i < extent.size && have < sizeof bytes; ++i) {
+        for (std::size_t i = 0; i < extent.size && have < count; ++i) {
             if (extent.offset + i >= size) {
-                return false;
+                return -1;
             }
             bytes[have++] = data[extent.offset + i];
         }
     }
-    Cursor in{bytes, 0, have};
+    return long(have);
+}
+
+bool readHeifGridLayout(const std::uint8_t* data, std::size_t size, const HeifItem& item,
+                        HeifGridLayout& layout) {
+    // At most twelve bytes: version, flags, rows and columns less one, then 16- or 32-bit sizes.
+    std::uint8_t bytes[12] = {};
+    const long have = firstItemBytes(data, size, item, bytes);
+    if (have < 0) {
+        return false;
+    }
+    Cursor in{bytes, 0, std::size_t(have)};
     const int version = in.u8();
     const bool wide = (in.u8() & 1) != 0;
     layout.rows = in.u8() + 1u;
@@ -385,6 +399,79 @@ bool readHeifGridLayout(const std::uint8_t* data, std::size_t size, const HeifIt
     layout.width = wide ? in.u32() : in.u16();
     layout.height = wide ? in.u32() : in.u16();
     return in.good && version == 0 && layout.width > 0 && layout.height > 0;
+}
+
+bool readHeifOverlayCanvas(const std::uint8_t* data, std::size_t size, const HeifItem& item,
+                           std::uint32_t& width, std::uint32_t& height) {
+    // At most eighteen bytes: version, flags, the fill colour's four 16-bit channels, then 16- or
+    // 32-bit sizes.
+    std::uint8_t bytes[18] = {};
+    const long have = firstItemBytes(data, size, item, bytes);
+    if (have < 0) {
+        return false;
+    }
+    Cursor in{bytes, 0, std::size_t(have)};
+    const int version = in.u8();
+    const bool wide = (in.u8() & 1) != 0;
+    in.skip(8);
+    width = wide ? in.u32() : in.u16();
+    height = wide ? in.u32() : in.u16();
+    return in.good && version == 0;
+}
+
+namespace {
+
+bool itemIs(const HeifItem& item, const char* type) {
+    return std::memcmp(item.type, type, 4) == 0;
+}
+
+// False for a grid or an overlay whose description cannot be read.
+bool describedPixels(const std::uint8_t* data, std::size_t size, const HeifBoxes& boxes,
+                     const HeifItem& item, std::uint64_t& pixels) {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    HeifGridLayout grid{};
+    const HeifProperty* ispe = findHeifProperty(boxes, item, "ispe");
+    if (itemIs(item, "grid")) {
+        if (!readHeifGridLayout(data, size, item, grid)) {
+            return false;
+        }
+        width = grid.width, height = grid.height;
+    } else if (itemIs(item, "iovl")) {
+        if (!readHeifOverlayCanvas(data, size, item, width, height)) {
+            return false;
+        }
+    } else if (ispe == nullptr || !readHeifExtent(data, *ispe, width, height)) {
+        width = height = 0;
+    }
+    pixels = std::uint64_t(width) * height;
+    return true;
+}
+
+}  // namespace
+
+bool largestHeifCanvasPixels(const std::uint8_t* data, std::size_t size, const HeifBoxes& boxes,
+                             std::uint64_t& pixels) {
+    // By index into the items, each looked at once however often it is referred to.
+    std::vector<bool> seen(boxes.items.size(), false);
+    std::vector<std::uint32_t> waiting = {boxes.primary};
+    pixels = 0;
+    while (!waiting.empty()) {
+        const HeifItem* item = findHeifItem(boxes, waiting.back());
+        waiting.pop_back();
+        if (item == nullptr || seen[std::size_t(item - boxes.items.data())]) {
+            continue;
+        }
+        seen[std::size_t(item - boxes.items.data())] = true;
+        std::uint64_t described = 0;
+        if (!describedPixels(data, size, boxes, *item, described)) {
+            return false;
+        }
+        pixels = std::max(pixels, described);
+        waiting.insert(waiting.end(), item->derived.begin(), item->derived.end());
+        waiting.insert(waiting.end(), item->auxiliary.begin(), item->auxiliary.end());
+    }
+    return true;
 }
 
 bool readHeifExtent(const std::uint8_t* data, const HeifProperty& ispe, std::uint32_t& width,

@@ -19,9 +19,10 @@ struct HeifItem {
     char type[4];                         // "hvc1", "grid", "Exif", ...
     std::vector<HeifSpan> extents;        // the item's data, in order, empty when it has none
     std::vector<std::uint16_t> property;  // indices into HeifBoxes::properties, in ipma order
-    std::vector<std::uint32_t> derived;   // the items a grid is made of ("dimg"), in order
-    bool hasAuxiliary;                    // some item is auxiliary to this one ("auxl"): alpha
-    bool outsideTheFile;                  // its location lies past the file's end: no extents
+    std::vector<std::uint32_t> derived;   // what a grid or an overlay is made of ("dimg"), in order
+    std::vector<std::uint32_t> auxiliary;  // the items auxiliary to this one ("auxl"): its alpha
+    bool hasAuxiliary;                     // some item is auxiliary to this one
+    bool outsideTheFile;                   // its location lies past the file's end: no extents
 };
 
 // A property box whole, its header with it.
@@ -56,6 +57,19 @@ const HeifProperty* findHeifProperty(const HeifBoxes& boxes, const HeifItem& ite
 // The ImageGrid description in the item's data. False when it is not one.
 bool readHeifGridLayout(const std::uint8_t* data, std::size_t size, const HeifItem& item,
                         HeifGridLayout& layout);
+
+// The canvas an ImageOverlay item ("iovl") describes in its data. False when it is not one.
+bool readHeifOverlayCanvas(const std::uint8_t* data, std::size_t size, const HeifItem& item,
+                           std::uint32_t& width, std::uint32_t& height);
+
+// The most pixels of any picture libheif makes on its way to the primary image: the primary, the
+// items it is derived from, theirs in turn and every one's alpha, each at the size its own
+// description gives (a grid's or an overlay's), or else its ispe. libheif makes room for each at
+// that size before a pixel of it is decoded, whatever the primary's own size. False when a grid
+// or an overlay among them has a description that cannot be read here (its data missing, cut
+// short or past its container's end): libheif would read one of its own, of any size.
+bool largestHeifCanvasPixels(const std::uint8_t* data, std::size_t size, const HeifBoxes& boxes,
+                             std::uint64_t& pixels);
 
 // The width and height an ispe property gives. False when it is cut short.
 bool readHeifExtent(const std::uint8_t* data, const HeifProperty& ispe, std::uint32_t& width,

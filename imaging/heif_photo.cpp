@@ -124,8 +124,13 @@ PhotoOutcome decodeShown(const std::uint8_t* data, std::size_t size,
         }
         return decodeHeifTiles(data, size, plan, handle, side, stop, probe, shrinker, reason);
     }
-    // libheif puts a grid together at the size its description gives, whatever its ispe says.
-    const std::uint64_t described = std::uint64_t(plan.grid.width) * plan.grid.height;
+    // libheif puts a grid or an overlay together at the size its description gives, whatever its
+    // ispe says, and so every one the picture is made of.
+    std::uint64_t described = 0;
+    if (!largestHeifCanvasPixels(data, size, plan.boxes, described)) {
+        tell(reason, photoDamaged);
+        return PhotoOutcome::Refused;
+    }
     pixels = described > pixels ? described : pixels;
     return decodeWhole(handle, pixels, hevc, side, stop, shrinker, reason);
 }

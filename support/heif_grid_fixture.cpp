@@ -282,7 +282,7 @@ PhotoBytes encodePhotoHeifGrid(const RgbaPicture& picture, const HeifGridOptions
     w.put(1, 2);  // in idat
     w.put(0, 2);
     w.put(1, 2);
-    w.put(0, 4);
+    w.put(std::uint64_t(options.descriptionOffset), 4);
     w.put(grid.bytes.size(), 4);
     std::vector<std::size_t> offsetFields;
     for (std::uint32_t id = 2; id <= count + 1; ++id) {
@@ -298,6 +298,13 @@ PhotoBytes encodePhotoHeifGrid(const RgbaPicture& picture, const HeifGridOptions
     box = w.open("idat");
     w.put(grid.bytes);
     w.close(box);
+    if (options.freeBoxAfterIdat >= 8) {
+        box = w.open("free");
+        for (int i = 8; i < options.freeBoxAfterIdat; ++i) {
+            w.put(0, 1);
+        }
+        w.close(box);
+    }
     const std::size_t iprp = w.open("iprp");
     box = w.open("ipco");
     for (const PhotoBytes& property : properties) {

@@ -20,6 +20,11 @@ struct HeifGridOptions {
     int bitDepth = 8;   // 8 or 10
     int quality = 90;
     std::vector<HeifGridTransform> transforms;  // the grid item's, applied in this order
+    // For the tests of a damaged file: where in idat the grid's description is said to start
+    // (its length as written), and an empty free box of this many bytes right after idat (none
+    // below 8).
+    int descriptionOffset = 0;
+    int freeBoxAfterIdat = 0;
 };
 
 // The picture's width and height in pixels stored as the grid's; its alpha is not stored.

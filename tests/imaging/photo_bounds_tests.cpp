@@ -21,10 +21,12 @@
 #include <string>
 #include <thread>
 
+#include "imaging/heif_boxes.h"
 #include "imaging/heif_photo.h"
 #include "imaging/heif_tiles.h"
 #include "imaging/photo_file.h"
 #include "imaging/photo_limits.h"
+#include "imaging/photo_reasons.h"
 #include "imaging/photo_square.h"
 #include "imaging/photo_supply.h"
 #include "support/heif_grid_fixture.h"
@@ -516,6 +518,66 @@ TEST(PhotoMemoryBound, AGridWhoseDescriptionClaimsMoreThanItsTilesCostsNothing) 
             << c.name << ": " << measured.reason;
         EXPECT_LT(measured.growth, residentGrowthBoundKilobytes) << c.name;
     }
+}
+
+// A grid's tile may itself be a derived picture, and libheif decodes an overlay tile by first
+// making room for the canvas its own data describes, whatever the grid's size: the fuzzer found
+// a 6 KB file whose overlay tile of 26995 x 28773 pixels took 2.3 GB. Such a file is judged by
+// the largest picture it is made of.
+TEST(PhotoMemoryBound, AGridTileThatIsAnOverlayOfAHugeCanvasCostsNothing) {
+    const Rgba quarters[4] = {
+        {220, 30, 40, 255}, {30, 200, 60, 255}, {40, 50, 210, 255}, {240, 240, 240, 255}};
+    HeifGridOptions options;
+    options.tileSide = 64;
+    PhotoBytes bytes = encodePhotoHeifGrid(quarteredPicture(128, 64, quarters), options);
+    HeifBoxes boxes;
+    ASSERT_TRUE(readHeifBoxes(bytes.data(), bytes.size(), boxes));
+    const HeifItem* grid = findHeifItem(boxes, boxes.primary);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->derived.size(), 2u);
+    const HeifItem* tile = findHeifItem(boxes, grid->derived[1]);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_FALSE(tile->extents.empty());
+    // The tile's infe (version 2): its item id eight bytes after the box's type, its item type
+    // four bytes after that.
+    bool retyped = false;
+    for (std::size_t at = 4; at + 16 <= bytes.size() && !retyped; ++at) {
+        if (std::memcmp(&bytes[at], "infe", 4) == 0 && bytes[at + 4] == 2 &&
+            (std::uint32_t(bytes[at + 8]) << 8 | bytes[at + 9]) == tile->id) {
+            std::memcpy(&bytes[at + 12], "iovl", 4);
+            retyped = true;
+        }
+    }
+    ASSERT_TRUE(retyped);
+    // Its data an overlay's description: version 0, 16-bit sizes, a black fill, 30000 x 25000.
+    const std::uint8_t overlay[14] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x75, 0x30, 0x61, 0xA8};
+    ASSERT_GE(tile->extents[0].size, sizeof overlay);
+    std::memcpy(&bytes[tile->extents[0].offset], overlay, sizeof overlay);
+    const MeasuredDecode measured = measureDecode(bytes);
+    expectOneLineOrAPicture(measured, "grid with an overlay tile");
+    EXPECT_EQ(measured.outcome, PhotoOutcome::Refused);
+    EXPECT_EQ(measured.reason, photoDecodeTooLarge);
+    EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
+}
+
+// libheif reads an item's data in idat past idat's end, into the boxes after it, where this
+// program reads none: a grid whose description overruns idat is decoded by libheif at whatever
+// size those bytes give (the fuzzer found one of 19561 x 27759 that took 2.2 GB). Such a grid is
+// damaged. Here the description starts at its last byte, and libheif would read the free box
+// after idat as a grid of 2150 x 29285.
+TEST(PhotoMemoryBound, AGridWhoseDescriptionOverrunsIdatIsRefusedAsDamaged) {
+    const Rgba quarters[4] = {
+        {220, 30, 40, 255}, {30, 200, 60, 255}, {40, 50, 210, 255}, {240, 240, 240, 255}};
+    HeifGridOptions options;
+    options.tileSide = 64;
+    options.descriptionOffset = 7;
+    options.freeBoxAfterIdat = 8;
+    const PhotoBytes bytes = encodePhotoHeifGrid(quarteredPicture(64, 64, quarters), options);
+    const MeasuredDecode measured = measureDecode(bytes);
+    expectOneLineOrAPicture(measured, "grid past idat");
+    EXPECT_EQ(measured.outcome, PhotoOutcome::Refused);
+    EXPECT_EQ(measured.reason, photoDamaged);
+    EXPECT_LT(measured.growth, residentGrowthBoundKilobytes);
 }
 
 // ---- Leaving a decode when the run ends ----
