@@ -366,32 +366,28 @@ const HeifProperty* findHeifProperty(const HeifBoxes& boxes, const HeifItem& ite
     return nullptr;
 }
 
-// The first bytes of the item's data, across its extents: how many there were, or -1 where an
-// extent lies past the file's end.
+// A cursor over the first bytes of the item's data, gathered across its extents into bytes: not
+// good where an extent lies past the file's end.
 template <std::size_t count>
-long firstItemBytes(const std::uint8_t* data, std::size_t size, const HeifItem& item,
-                    std::uint8_t (&bytes)[count]) {
+Cursor itemStart(const std::uint8_t* data, std::size_t size, const HeifItem& item,
+                 std::uint8_t (&bytes)[count]) {
     std::size_t have = 0;
     for (const HeifSpan& extent : item.extents) {
         for (std::size_t i = 0; i < extent.size && have < count; ++i) {
             if (extent.offset + i >= size) {
-                return -1;
+                return Cursor{bytes, 0, 0, false};
             }
             bytes[have++] = data[extent.offset + i];
         }
     }
-    return long(have);
+    return Cursor{bytes, 0, have};
 }
 
 bool readHeifGridLayout(const std::uint8_t* data, std::size_t size, const HeifItem& item,
                         HeifGridLayout& layout) {
     // At most twelve bytes: version, flags, rows and columns less one, then 16- or 32-bit sizes.
     std::uint8_t bytes[12] = {};
-    const long have = firstItemBytes(data, size, item, bytes);
-    if (have < 0) {
-        return false;
-    }
-    Cursor in{bytes, 0, std::size_t(have)};
+    Cursor in = itemStart(data, size, item, bytes);
     const int version = in.u8();
     const bool wide = (in.u8() & 1) != 0;
     layout.rows = in.u8() + 1u;
@@ -406,11 +402,7 @@ bool readHeifOverlayCanvas(const std::uint8_t* data, std::size_t size, const Hei
     // At most eighteen bytes: version, flags, the fill colour's four 16-bit channels, then 16- or
     // 32-bit sizes.
     std::uint8_t bytes[18] = {};
-    const long have = firstItemBytes(data, size, item, bytes);
-    if (have < 0) {
-        return false;
-    }
-    Cursor in{bytes, 0, std::size_t(have)};
+    Cursor in = itemStart(data, size, item, bytes);
     const int version = in.u8();
     const bool wide = (in.u8() & 1) != 0;
     in.skip(8);
